@@ -1,0 +1,65 @@
+// Weak binding: a callable bound to an object that may go away first.
+//
+// An object that hands out callbacks derives from SupportWeakCallback. A callable wrapped with ToWeakCallback keeps
+// only a weak reference to the object's flag; once the object is destroyed the callable does nothing and answers
+// false (or a default value for non-bool results). Checks and calls happen on the UI thread, which owns the objects.
+#pragma once
+
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace base {
+
+struct WeakFlag {};
+
+template <typename F>
+class WeakCallback {
+ public:
+  WeakCallback(std::weak_ptr<WeakFlag> flag, F f) : flag_(std::move(flag)), f_(std::move(f)) {}
+
+  template <typename... Args>
+  auto operator()(Args&&... args) const {
+    using R = std::invoke_result_t<const F&, Args...>;
+    if constexpr (std::is_void_v<R>) {
+      if (flag_.expired()) return false;
+      std::invoke(f_, std::forward<Args>(args)...);
+      return true;
+    } else {
+      if (flag_.expired()) return R{};
+      return std::invoke(f_, std::forward<Args>(args)...);
+    }
+  }
+
+  bool Expired() const { return flag_.expired(); }
+
+ private:
+  std::weak_ptr<WeakFlag> flag_;
+  F f_;
+};
+
+class SupportWeakCallback {
+ public:
+  SupportWeakCallback() = default;
+  // A copy is a different object: it gets its own flag.
+  SupportWeakCallback(const SupportWeakCallback&) : flag_(std::make_shared<WeakFlag>()) {}
+  SupportWeakCallback& operator=(const SupportWeakCallback&) { return *this; }
+  virtual ~SupportWeakCallback() = default;
+
+  std::weak_ptr<WeakFlag> GetWeakFlag() const { return flag_; }
+
+  template <typename F>
+  WeakCallback<std::decay_t<F>> ToWeakCallback(F&& f) const {
+    return WeakCallback<std::decay_t<F>>(flag_, std::forward<F>(f));
+  }
+
+ protected:
+  // Ends every weak callback handed out so far, before the object itself goes (for members whose destruction
+  // must not see late callbacks).
+  void InvalidateWeakCallbacks() { flag_ = std::make_shared<WeakFlag>(); }
+
+ private:
+  std::shared_ptr<WeakFlag> flag_ = std::make_shared<WeakFlag>();
+};
+
+}  // namespace base
