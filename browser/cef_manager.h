@@ -1,0 +1,54 @@
+// The browser engine as a whole: its folder, start and shutdown, settings, and the quit that waits for browsers.
+#pragma once
+
+#include <string>
+
+#include "base/weak_callback.h"
+#include "browser/engine_settings.h"
+
+typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitSettings WebKitSettings;
+
+namespace comp {
+
+class ClientApp;
+
+class CefManager : public base::SupportWeakCallback {
+ public:
+  static CefManager& Instance();
+
+  // Puts the engine folder ("cef" beside the program) in front of PATH. When the folder is missing, shows the
+  // message box and ends the process with 0.
+  void PrepareLibraryPath();
+
+  // In an engine sub-process launch (a "--type=" switch) returns false at once. Otherwise fills the settings and
+  // starts the engine; returns whether it started.
+  bool StartEngine(const std::string& app_data_dir, EngineSettings& settings);
+  void FillSettings(const std::string& app_data_dir, EngineSettings& settings);
+  // Releases the engine (after the UI loop has ended).
+  void Shutdown();
+
+  // Ends the UI loop once no browser is alive, checking again every 500 ms.
+  void RequestQuit(int exit_code);
+  void IncrementBrowserCount();
+  void DecrementBrowserCount();
+  int browser_count() const { return browser_count_; }
+
+  // The engine context every browser of the process is created in; null before StartEngine succeeded.
+  WebKitWebContext* GetWebContext() const;
+  // Applies the engine-wide browser settings (the switches' meanings) to a new view's settings.
+  void ApplyBrowserSettings(WebKitSettings* settings) const;
+  // The engine folder that holds the web-process extension.
+  const std::string& engine_dir() const { return engine_dir_; }
+  ClientApp* client_app() const { return client_app_; }
+
+ private:
+  CefManager();
+  ~CefManager() override;
+
+  int browser_count_ = 0;
+  std::string engine_dir_;
+  ClientApp* client_app_ = nullptr;
+};
+
+}  // namespace comp
