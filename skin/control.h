@@ -16,6 +16,7 @@
 namespace ui {
 
 class Box;
+class Control;
 class WindowHost;
 
 enum class EventType {
