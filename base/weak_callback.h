@@ -5,6 +5,7 @@
 // false (or a default value for non-bool results). Checks and calls happen on the UI thread, which owns the objects.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
