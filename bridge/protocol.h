@@ -1,0 +1,45 @@
+// The messages between the page end (web-process extension) and the native end (UI process) of the page bridge.
+// Both ends take names and argument types from here. A message is a WebKitUserMessage whose parameters are one
+// GVariant tuple of exactly the type below; anything else is dropped by the receiver.
+#pragma once
+
+#include <glib.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace comp::bridge_protocol {
+
+// Page end -> native end: (function name, parameter JSON text, page-call id).
+inline constexpr char kCallCppFunction[] = "CallCppFunction";
+inline constexpr char kCallCppFunctionType[] = "(ssi)";
+
+// Native end -> page end: (page-call id, error flag, result JSON text).
+inline constexpr char kExecuteJsCallback[] = "ExecuteJsCallback";
+inline constexpr char kExecuteJsCallbackType[] = "(ibs)";
+
+// Native end -> page end: (function name, parameter JSON text, native-call id, frame id; negative = main frame).
+// Frame ids are 64-bit in this engine, so the frame argument is a 64-bit integer.
+inline constexpr char kCallJsFunction[] = "CallJsFunction";
+inline constexpr char kCallJsFunctionType[] = "(ssix)";
+
+// Page end -> native end: (result JSON text, native-call id).
+inline constexpr char kExecuteCppCallback[] = "ExecuteCppCallback";
+inline constexpr char kExecuteCppCallbackType[] = "(si)";
+
+// Page end -> native end: (the focused element is editable).
+inline constexpr char kFocusedNodeChanged[] = "FocusedNodeChanged";
+inline constexpr char kFocusedNodeChangedType[] = "(b)";
+
+// Reply texts the page sees.
+inline constexpr char kFunctionDoesNotExist[] = R"({"message":"Function does not exist."})";
+inline constexpr char kInvalidArguments[] = "Invalid arguments.";
+inline constexpr char kFailedToCallFunction[] = "Failed to call function %s.";
+inline constexpr char kFailedToRegisterFunction[] = "Failed to register function.";
+
+// True when params is present and has exactly the given tuple type.
+inline bool HasType(GVariant* params, const char* type) {
+  return params && g_variant_is_of_type(params, G_VARIANT_TYPE(type));
+}
+
+}  // namespace comp::bridge_protocol
