@@ -76,6 +76,12 @@ int g_log_fd = -1;
 
 GLogWriterOutput WriteEngineLog(GLogLevelFlags level, const GLogField* fields, gsize n_fields, gpointer) {
   if (g_log_fd < 0) return G_LOG_WRITER_UNHANDLED;
+  const char* domain = nullptr;
+  for (gsize i = 0; i < n_fields; ++i) {
+    if (g_strcmp0(fields[i].key, "GLIB_DOMAIN") == 0) domain = static_cast<const char*>(fields[i].value);
+  }
+  // Debug chatter is kept out unless G_MESSAGES_DEBUG asks for it, as on a terminal.
+  if (g_log_writer_default_would_drop(level, domain)) return G_LOG_WRITER_HANDLED;
   base::GCharPtr line(g_log_writer_format_fields(level, fields, n_fields, FALSE));
   if (!line) return G_LOG_WRITER_UNHANDLED;
   std::string text(line.get());

@@ -1,0 +1,33 @@
+#include "app/main_thread.h"
+
+#include <glib-unix.h>
+#include <signal.h>
+
+#include "app/start_window.h"
+
+namespace {
+
+// A terminate or interrupt signal ends the program as a close of the start window does.
+gboolean OnQuitSignal(gpointer) {
+  base::ThreadManager::PostQuit(base::kUiThreadId);
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+MainThread::MainThread() : base::FrameworkThread("MainThread") {}
+
+MainThread::~MainThread() = default;
+
+void MainThread::Init() {
+  base::ThreadManager::RegisterThread(base::kUiThreadId, this);
+  sigterm_source_ = g_unix_signal_add(SIGTERM, OnQuitSignal, nullptr);
+  sigint_source_ = g_unix_signal_add(SIGINT, OnQuitSignal, nullptr);
+  app::OpenStartWindow();
+}
+
+void MainThread::Cleanup() {
+  if (sigterm_source_) g_source_remove(sigterm_source_);
+  if (sigint_source_) g_source_remove(sigint_source_);
+  base::ThreadManager::UnregisterThread(base::kUiThreadId);
+}
