@@ -1,0 +1,75 @@
+#include "forms/game_title.h"
+
+#include "platform/code_page.h"
+
+namespace forms {
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool IsScanSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Reads `field` (at most two characters) as "%x" would; nullopt when it holds no number.
+std::optional<unsigned> ScanHex(std::string_view field) {
+  size_t i = 0;
+  while (i < field.size() && IsScanSpace(field[i])) ++i;
+  bool negative = false;
+  if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+  // "0x" alone reads as the number 0.
+  if (i + 1 < field.size() && field[i] == '0' && (field[i + 1] == 'x' || field[i + 1] == 'X')) return 0u;
+  unsigned value = 0;
+  bool any = false;
+  for (; i < field.size() && HexDigit(field[i]) >= 0; ++i) {
+    value = value * 16 + static_cast<unsigned>(HexDigit(field[i]));
+    any = true;
+  }
+  if (!any) return std::nullopt;
+  return negative ? 0u - value : value;
+}
+
+std::string Narrow(std::string_view part) {
+  std::string bytes;
+  for (const char16_t unit : platform::Utf8ToUtf16(part)) bytes += static_cast<char>(unit & 0xFF);
+  return bytes;
+}
+
+}  // namespace
+
+std::string PercentDecodeTitleBytes(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '%') {
+      out += bytes[i];
+      continue;
+    }
+    const std::string_view field = bytes.substr(i + 1, 2);
+    if (const auto value = ScanHex(field)) out += static_cast<char>(*value & 0xFF);
+    i += field.size();
+  }
+  return out;
+}
+
+std::string DecodeTitlePart(std::string_view part, const std::string& code_page) {
+  return platform::CodePageToUtf8(PercentDecodeTitleBytes(Narrow(part)), code_page);
+}
+
+std::optional<std::string> GameTitleFromAddress(std::string_view address, const std::string& code_page) {
+  const auto first = address.find('|');
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::string_view rest = address.substr(first + 1);
+  const auto second = rest.find('|');
+  const std::string_view head = second == std::string_view::npos ? rest : rest.substr(0, second);
+  const std::string_view tail = second == std::string_view::npos ? rest : rest.substr(second + 1);
+  std::string title = DecodeTitlePart(head, code_page) + "-" + DecodeTitlePart(tail, code_page);
+  // A decoded NUL ends the text, as it ends a window title.
+  if (const auto nul = title.find('\0'); nul != std::string::npos) title.resize(nul);
+  return title;
+}
+
+}  // namespace forms

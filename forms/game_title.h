@@ -1,0 +1,27 @@
+// The game window's title, carried by the game address after a "|": "...|First|Second" reads "First-Second".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace forms {
+
+inline constexpr char kDefaultGameTitle[] = "Quellvarn";
+
+// The title for `address` (UTF-8), or nullopt when the address has no "|" (the window then shows kDefaultGameTitle
+// and its title label keeps the skin's text). `code_page` names the encoding of the percent-decoded bytes; the
+// windows pass platform::CurrentCodePage().
+std::optional<std::string> GameTitleFromAddress(std::string_view address, const std::string& code_page);
+
+// One part of the suffix: each UTF-16 code unit narrowed to its low byte, percent escapes decoded, the bytes read in
+// `code_page`.
+std::string DecodeTitlePart(std::string_view part, const std::string& code_page);
+
+// Percent decoding as the Windows client reads it: "%" takes the next two characters (fewer at the end) and reads
+// them as scanf's "%x" does (leading white space, a sign and a "0x" prefix allowed); the low 8 bits of the number
+// become one byte. When the two characters hold no number, the "%" yields nothing; they are skipped in any case.
+// Every other byte, "+" included, is copied unchanged.
+std::string PercentDecodeTitleBytes(std::string_view bytes);
+
+}  // namespace forms

@@ -1,0 +1,69 @@
+// The game window's title from the address suffix: split, narrowing, percent decoding, code pages.
+#include "forms/game_title.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(GameTitle, ReadsTheSuffixAfterTheFirstBar) {
+  const struct {
+    const char* address;
+    const char* title;
+  } cases[] = {
+      {"https://g.test/play?m=game|Alpha|Beta", "Alpha-Beta"},
+      {"https://g.test/play?m=game|Alpha", "Alpha-Alpha"},
+      {"https://g.test/?m=game|A%41|B+C", "AA-B+C"},
+      {"https://g.test/?m=game|A|B|C", "A-B|C"},
+      {"https://g.test/?m=game|", "-"},
+      {"https://g.test/?m=game||", "-"},
+      {"https://g.test/?m=game|%E4%BD%A0%E5%A5%BD|S1", "你好-S1"},
+      {"https://g.test/?m=game|a%00b|c", "a"},  // a decoded NUL ends the text, as in a window title
+      {"https://g.test/?m=game|%FF|x", "\xEF\xBF\xBD-x"},  // a byte that starts no UTF-8 character
+  };
+  for (const auto& c : cases) {
+    const auto title = forms::GameTitleFromAddress(c.address, "UTF-8");
+    ASSERT_TRUE(title.has_value()) << c.address;
+    EXPECT_EQ(*title, c.title) << c.address;
+  }
+  EXPECT_FALSE(forms::GameTitleFromAddress("https://g.test/?m=game", "UTF-8").has_value());
+}
+
+TEST(GameTitle, ConvertsFromTheNamedCodePage) {
+  EXPECT_EQ(forms::GameTitleFromAddress("https://g.test/?m=game|%C4%E3|x", "936"), "你-x");
+  EXPECT_EQ(forms::GameTitleFromAddress("https://g.test/?m=game|%C4%E3|x", "GBK"), "你-x");
+  EXPECT_EQ(forms::GameTitleFromAddress("https://g.test/?m=game|%E9|x", "ISO-8859-1"), "é-x");
+  // A cut-off double-byte character and an unknown code page both end in replacement, never in a failure.
+  EXPECT_EQ(forms::GameTitleFromAddress("https://g.test/?m=game|%C4|x", "936"), "\xEF\xBF\xBD-x");
+  EXPECT_EQ(forms::GameTitleFromAddress("https://g.test/?m=game|%C3%A9|x", "no-such-codepage"), "é-x");
+}
+
+TEST(GameTitle, NarrowsUnitsAboveFFToTheirLowByte) {
+  // U+0141 keeps 0x41 "A"; U+4F60 keeps 0x60 "`"; U+00E9 keeps 0xE9, read as Latin-1.
+  EXPECT_EQ(forms::DecodeTitlePart("\xC5\x81", "UTF-8"), "A");
+  EXPECT_EQ(forms::DecodeTitlePart("你", "UTF-8"), "`");
+  EXPECT_EQ(forms::DecodeTitlePart("é", "ISO-8859-1"), "é");
+}
+
+TEST(GameTitle, PercentDecodesAsScanfHexReads) {
+  const struct {
+    const char* in;
+    std::string out;
+  } cases[] = {
+      {"%41%62", "Ab"},
+      {"a+b", "a+b"},
+      {"%", ""},            // a lone "%" at the end yields nothing
+      {"x%", "x"},
+      {"%4", "\x04"},       // fewer than two characters at the end
+      {"%4g", "\x04"},      // the number ends at "g"; both characters are skipped
+      {"%zz!", "!"},        // no number: the "%" yields nothing, "zz" is skipped
+      {"%%41", "1"},        // the first "%" takes "%4" and reads nothing
+      {"% a", "\x0A"},      // leading white space is skipped
+      {"%-1", "\xFF"},      // a sign is read; the low 8 bits remain
+      {"%+f", "\x0F"},
+      {"%0x", std::string(1, '\0')},
+      {"%C4%E3", "\xC4\xE3"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(forms::PercentDecodeTitleBytes(c.in), c.out) << c.in;
+}
+
+}  // namespace
