@@ -104,11 +104,17 @@ class CefJSBridge : public base::SupportWeakCallback, public std::enable_shared_
 
  private:
   CefJSBridge();
+  // Sends "ExecuteJsCallback" for a page call; dropped when the browser is gone.
   void SendReply(BrowserId browser, std::int32_t page_call_id, bool error, const std::string& result_json);
   WebViewTransport& EnsureWebViewTransport();
 
+  struct PendingNativeCall {
+    BrowserId browser;
+    NativeResultCallback callback;
+  };
+
   std::int32_t next_native_call_id_ = 0;
-  std::map<std::int32_t, NativeResultCallback> pending_native_calls_;
+  std::map<std::int32_t, PendingNativeCall> pending_native_calls_;
   std::map<std::pair<std::string, BrowserId>, NativeFunction> native_functions_;
   std::map<BrowserId, bool> editable_focus_;
   std::function<void(BrowserId, bool)> focus_cb_;
