@@ -1,0 +1,85 @@
+"""The real program under Xvfb: engine folder check, sub-process launches, start, data folder and quit."""
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+import qvtest  # noqa: E402
+
+PROBE = os.environ["QV_COOKIE_PROBE"]
+
+
+class StartupTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = None
+
+    def tearDown(self):
+        if self.folder:
+            self.folder.cleanup()
+
+    def start_window(self):
+        return qvtest.wait_for(lambda: qvtest.search_windows(classname="Game_start"), timeout=30)
+
+    def test_missing_engine_folder_shows_only_the_message_box_and_exits_0(self):
+        self.folder = qvtest.ProgramFolder(with_engine=False)
+        # Started from another working directory that does hold a "cef" folder: the program's own folder counts.
+        os.makedirs(os.path.join(self.folder.root, "elsewhere", "cef"))
+        self.folder.start(cwd=os.path.join(self.folder.root, "elsewhere"))
+        boxes = qvtest.wait_for(lambda: qvtest.search_windows(name="提示"), timeout=20)
+        self.assertTrue(boxes, "the message box did not appear")
+        self.assertEqual(qvtest.search_windows(classname="Game_start"), [])
+        self.assertIsNone(self.folder.proc.poll())
+        # Dismiss it with its OK button.
+        qvtest.run("xdotool", "windowactivate", "--sync", str(boxes[0]))
+        qvtest.run("xdotool", "key", "Return")
+        self.assertEqual(self.folder.wait(), 0)
+        self.assertEqual(qvtest.search_windows(classname="Game_start"), [])
+        self.assertFalse(os.path.exists(self.folder.path("cef_temp")))
+
+    def test_engine_sub_process_launch_exits_0_without_a_window(self):
+        self.folder = qvtest.ProgramFolder()
+        self.folder.start("--type=renderer")
+        self.assertEqual(self.folder.wait(timeout=10), 0)
+        self.assertEqual(qvtest.search_windows(classname="Game_start"), [])
+        self.assertFalse(os.path.exists(self.folder.path("cef_temp")))
+
+    def test_normal_start_shows_the_window_creates_private_data_folder_and_quits_with_0(self):
+        self.folder = qvtest.ProgramFolder()
+        self.folder.start("--some-argument", "ignored")
+        windows = self.start_window()
+        self.assertTrue(windows, "no start window")
+        storage = self.folder.path("cef_temp", "CefLocalStorage")
+        self.assertTrue(os.path.isdir(storage))
+        self.assertEqual(qvtest.mode_of(self.folder.path("cef_temp")), 0o700)
+        self.assertEqual(qvtest.mode_of(storage), 0o700)
+        qvtest.close_window(windows[0])
+        self.assertEqual(self.folder.wait(), 0)
+
+    def test_terminate_signal_ends_the_program_with_0(self):
+        self.folder = qvtest.ProgramFolder()
+        self.folder.start()
+        self.assertTrue(self.start_window())
+        self.folder.proc.terminate()
+        self.assertEqual(self.folder.wait(), 0)
+
+    def test_existing_data_folder_is_reused_and_its_cookie_survives(self):
+        self.folder = qvtest.ProgramFolder()
+        data = self.folder.path("cef_temp")
+        os.makedirs(data, mode=0o750)
+        os.chmod(data, 0o750)  # a folder the player made: left as it is
+        self.assertEqual(qvtest.run(PROBE, data + "/", "set").stdout.strip(), "1")
+        before = os.stat(data)
+        self.folder.start()
+        windows = self.start_window()
+        self.assertTrue(windows)
+        qvtest.close_window(windows[0])
+        self.assertEqual(self.folder.wait(), 0)
+        after = os.stat(data)
+        self.assertEqual((before.st_ino, before.st_mode), (after.st_ino, after.st_mode))
+        self.assertEqual(qvtest.run(PROBE, data + "/", "get").stdout.strip(), "1")
+
+
+if __name__ == "__main__":
+    qvtest.main()

@@ -1,0 +1,106 @@
+"""Helpers for black-box tests of the real program under Xvfb (run through tests/support/with-x)."""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+DIST = os.environ.get("QV_DIST_DIR", "")
+BUILD = os.environ.get("QV_BUILD_DIR", "")
+
+
+def wait_for(predicate, timeout=15.0, interval=0.05):
+    """Polls until predicate() is truthy; returns its value or None after the timeout."""
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > end:
+            return None
+        time.sleep(interval)
+
+
+def run(*args, check=False, timeout=30):
+    return subprocess.run(list(args), capture_output=True, text=True, check=check, timeout=timeout)
+
+
+def search_windows(*, name=None, classname=None, only_visible=True):
+    """X11 window ids matching a title or WM_CLASS instance name (exact)."""
+    args = ["xdotool", "search"]
+    if only_visible:
+        args.append("--onlyvisible")
+    if name is not None:
+        args += ["--name", "^" + name + "$"]
+    if classname is not None:
+        args += ["--classname", "^" + classname + "$"]
+    out = run(*args).stdout.split()
+    return [int(w) for w in out]
+
+
+def window_geometry(wid):
+    """(x, y, width, height) of a window on the screen."""
+    out = run("xdotool", "getwindowgeometry", "--shell", str(wid)).stdout
+    vals = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    return int(vals["X"]), int(vals["Y"]), int(vals["WIDTH"]), int(vals["HEIGHT"])
+
+
+def close_window(wid):
+    """Asks the window to close as its close box would (WM_DELETE_WINDOW through the window manager)."""
+    run("wmctrl", "-i", "-c", hex(wid))
+
+
+def mode_of(path):
+    return os.stat(path).st_mode & 0o777
+
+
+class ProgramFolder:
+    """A copy of the program folder (build/dist) in a fresh temporary folder, as a player would unpack it."""
+
+    def __init__(self, with_engine=True, with_resources=True):
+        self.root = tempfile.mkdtemp(prefix="qv-")
+        shutil.copy2(os.path.join(DIST, "quellvarn"), self.root)
+        if with_engine:
+            shutil.copytree(os.path.join(DIST, "cef"), os.path.join(self.root, "cef"))
+        if with_resources and os.path.isdir(os.path.join(DIST, "resources")):
+            shutil.copytree(os.path.join(DIST, "resources"), os.path.join(self.root, "resources"))
+        self.proc = None
+
+    @property
+    def program(self):
+        return os.path.join(self.root, "quellvarn")
+
+    def path(self, *parts):
+        return os.path.join(self.root, *parts)
+
+    def start(self, *args, cwd=None, env=None):
+        e = dict(os.environ)
+        if env:
+            e.update(env)
+        self.proc = subprocess.Popen([self.program, *args], cwd=cwd or tempfile.gettempdir(), env=e,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        return self.proc
+
+    def wait(self, timeout=20):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+            raise
+
+    def cleanup(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        if self.proc:
+            for stream in (self.proc.stdout, self.proc.stderr):
+                if stream:
+                    stream.close()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def main():
+    unittest.main(verbosity=2)
