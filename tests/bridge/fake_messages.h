@@ -19,7 +19,7 @@ struct RecordedMessage {
 
 inline RecordedMessage Record(std::uint64_t target, const char* name, GVariant* params) {
   base::GVariantPtr owned(params ? g_variant_ref_sink(params) : nullptr);
-  base::GCharPtr text(owned ? g_variant_print(owned.get(), FALSE) : nullptr);
+  base::GCharPtr text(owned ? g_variant_print(owned.get(), TRUE) : nullptr);
   return {target, name, text ? text.get() : ""};
 }
 
