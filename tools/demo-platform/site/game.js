@@ -1,0 +1,196 @@
+// Star Lantern: catch the falling stars with your lantern. Arrow keys, A/D or the mouse move it.
+// State for tests and curious players lives in window.__game.
+(function () {
+  'use strict';
+  var canvas = document.getElementById('stage');
+  var ctx = canvas.getContext('2d');
+  var game = window.__game = {
+    score: 0, level: 1, missed: 0, frames: 0, replies: [], errors: [], audio: 'off', soundOn: true
+  };
+  var W = 0, H = 0, lantern = { x: 0, speed: 0 }, stars = [], sparks = [], keys = {};
+  var skyline = [];
+
+  function resize() {
+    W = canvas.width = window.innerWidth || 800;
+    H = canvas.height = window.innerHeight || 600;
+    if (!lantern.x) lantern.x = W / 2;
+    skyline = [];
+    var x = 0, seed = 7;
+    function rnd() { seed = (seed * 16807) % 2147483647; return seed / 2147483647; }
+    while (x < W) { var w = 40 + rnd() * 90; skyline.push([x, w, 60 + rnd() * 140]); x += w; }
+  }
+  window.addEventListener('resize', resize);
+  resize();
+
+  // ---- Sound: a soft drone and a slow pentatonic melody, plus a chime per star. ----
+  var audio = null, master = null, nextNote = 0, step = 0;
+  var melody = [0, 2, 4, 7, 9, 7, 4, 2, 0, 4, 7, 12, 9, 7, 4, 2];
+  function startAudio() {
+    if (audio) { if (audio.state === 'suspended') audio.resume(); return; }
+    var AC = window.AudioContext || window.webkitAudioContext;
+    if (!AC) { game.audio = 'unsupported'; return; }
+    audio = new AC();
+    master = audio.createGain();
+    master.gain.value = game.soundOn ? 0.25 : 0;
+    master.connect(audio.destination);
+    var drone = audio.createOscillator(), droneGain = audio.createGain();
+    drone.type = 'triangle';
+    drone.frequency.value = 110;
+    droneGain.gain.value = 0.08;
+    drone.connect(droneGain).connect(master);
+    drone.start();
+    nextNote = audio.currentTime + 0.1;
+    audio.onstatechange = function () { game.audio = audio.state; };
+    game.audio = audio.state;
+  }
+  function tone(freq, at, length, volume, type) {
+    var o = audio.createOscillator(), g = audio.createGain();
+    o.type = type || 'sine';
+    o.frequency.value = freq;
+    g.gain.setValueAtTime(0, at);
+    g.gain.linearRampToValueAtTime(volume, at + 0.02);
+    g.gain.exponentialRampToValueAtTime(0.001, at + length);
+    o.connect(g).connect(master);
+    o.start(at);
+    o.stop(at + length + 0.05);
+  }
+  function scheduleMusic() {
+    if (!audio || audio.state !== 'running') return;
+    while (nextNote < audio.currentTime + 0.3) {
+      var semis = melody[step % melody.length];
+      tone(220 * Math.pow(2, semis / 12), nextNote, 0.5, 0.12, 'sine');
+      nextNote += 0.42;
+      step++;
+    }
+  }
+  function chime() {
+    if (!audio || audio.state !== 'running') return;
+    var t = audio.currentTime;
+    tone(880, t, 0.25, 0.2, 'triangle');
+    tone(1320, t + 0.06, 0.3, 0.12, 'sine');
+  }
+  ['pointerdown', 'keydown'].forEach(function (ev) { window.addEventListener(ev, startAudio); });
+  startAudio();
+
+  document.getElementById('sound').addEventListener('click', function () {
+    game.soundOn = !game.soundOn;
+    this.textContent = 'Sound: ' + (game.soundOn ? 'on' : 'off');
+    if (master) master.gain.value = game.soundOn ? 0.25 : 0;
+  });
+
+  // ---- The client's message box. ----
+  function say(text) {
+    if (!window.ClientBridge) { game.errors.push('no client bridge'); return; }
+    ClientBridge.call('ShowMessageBox', text, function (error, result) {
+      (error ? game.errors : game.replies).push(result);
+    });
+  }
+  game.say = say;
+  document.getElementById('message').addEventListener('click', function () {
+    say('Score ' + game.score + ' on level ' + game.level + '. Keep the lantern lit!');
+  });
+
+  // ---- Play. ----
+  window.addEventListener('keydown', function (e) { keys[e.key] = true; });
+  window.addEventListener('keyup', function (e) { keys[e.key] = false; });
+  canvas.addEventListener('mousemove', function (e) { lantern.x = e.clientX; });
+
+  function spawn() {
+    var fall = 1.6 + game.level * 0.45 + Math.random() * 1.2;
+    stars.push({ x: 30 + Math.random() * (W - 60), y: -20, vy: fall, spin: Math.random() * 6, r: 9 + Math.random() * 6 });
+  }
+  function drawStar(x, y, r, spin) {
+    ctx.save();
+    ctx.translate(x, y);
+    ctx.rotate(spin);
+    ctx.beginPath();
+    for (var i = 0; i < 10; i++) {
+      var rr = i % 2 ? r * 0.45 : r, a = i * Math.PI / 5;
+      ctx.lineTo(Math.sin(a) * rr, -Math.cos(a) * rr);
+    }
+    ctx.closePath();
+    ctx.fillStyle = '#ffe08a';
+    ctx.shadowColor = '#ffcf5a';
+    ctx.shadowBlur = 14;
+    ctx.fill();
+    ctx.restore();
+  }
+  function drawScene() {
+    var sky = ctx.createLinearGradient(0, 0, 0, H);
+    sky.addColorStop(0, '#0b1030');
+    sky.addColorStop(0.6, '#27305e');
+    sky.addColorStop(1, '#5b3a57');
+    ctx.fillStyle = sky;
+    ctx.fillRect(0, 0, W, H);
+    ctx.fillStyle = 'rgba(255,255,255,0.6)';
+    for (var i = 0; i < 80; i++) {
+      var sx = (i * 97.3) % W, sy = (i * 53.7) % (H * 0.6);
+      var tw = 0.5 + 0.5 * Math.sin(game.frames / 30 + i);
+      ctx.globalAlpha = 0.3 + 0.5 * tw;
+      ctx.fillRect(sx, sy, 2, 2);
+    }
+    ctx.globalAlpha = 1;
+    ctx.fillStyle = '#120d22';
+    skyline.forEach(function (b) { ctx.fillRect(b[0], H - b[2], b[1] - 4, b[2]); });
+  }
+  function drawLantern() {
+    var y = H - 60;
+    var glow = ctx.createRadialGradient(lantern.x, y, 4, lantern.x, y, 70);
+    glow.addColorStop(0, 'rgba(255,200,90,0.55)');
+    glow.addColorStop(1, 'rgba(255,200,90,0)');
+    ctx.fillStyle = glow;
+    ctx.fillRect(lantern.x - 70, y - 70, 140, 140);
+    ctx.fillStyle = '#f0a93b';
+    ctx.beginPath();
+    ctx.ellipse(lantern.x, y, 26, 18, 0, 0, Math.PI * 2);
+    ctx.fill();
+    ctx.fillStyle = '#7b3f12';
+    ctx.fillRect(lantern.x - 14, y - 22, 28, 5);
+    ctx.fillRect(lantern.x - 14, y + 17, 28, 5);
+  }
+  function drawHud() {
+    ctx.fillStyle = '#ffe3a3';
+    ctx.font = 'bold 18px "DejaVu Sans", sans-serif';
+    ctx.fillText('Score ' + game.score, 16, 28);
+    ctx.font = '13px "DejaVu Sans", sans-serif';
+    ctx.fillText('Level ' + game.level + '   missed ' + game.missed, 16, 48);
+  }
+  function frame() {
+    game.frames++;
+    if (keys.ArrowLeft || keys.a) lantern.x -= 9;
+    if (keys.ArrowRight || keys.d) lantern.x += 9;
+    lantern.x = Math.max(26, Math.min(W - 26, lantern.x));
+    if (game.frames % Math.max(14, 50 - game.level * 5) === 0) spawn();
+    drawScene();
+    for (var i = stars.length - 1; i >= 0; i--) {
+      var s = stars[i];
+      s.y += s.vy;
+      s.spin += 0.05;
+      if (s.y > H - 80 && s.y < H - 40 && Math.abs(s.x - lantern.x) < 34) {
+        stars.splice(i, 1);
+        game.score++;
+        chime();
+        for (var k = 0; k < 8; k++) sparks.push({ x: s.x, y: s.y, vx: Math.cos(k) * 3, vy: Math.sin(k) * 3, life: 24 });
+        if (game.score % 10 === 0) {
+          game.level++;
+          say('Level ' + game.level + ' reached with ' + game.score + ' stars!');
+        }
+        continue;
+      }
+      if (s.y > H + 20) { stars.splice(i, 1); game.missed++; continue; }
+      drawStar(s.x, s.y, s.r, s.spin);
+    }
+    for (var j = sparks.length - 1; j >= 0; j--) {
+      var p = sparks[j];
+      p.x += p.vx; p.y += p.vy; p.life--;
+      if (p.life <= 0) { sparks.splice(j, 1); continue; }
+      ctx.fillStyle = 'rgba(255,230,150,' + p.life / 24 + ')';
+      ctx.fillRect(p.x, p.y, 3, 3);
+    }
+    drawLantern();
+    drawHud();
+    scheduleMusic();
+    window.requestAnimationFrame(frame);
+  }
+  window.requestAnimationFrame(frame);
+})();
