@@ -1,0 +1,597 @@
+#include "browser/browser_handler.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "bridge/protocol.h"
+#include "browser/cef_manager.h"
+#include "browser/devtools_window.h"
+
+namespace comp {
+
+namespace {
+
+constexpr char kCommandIdKey[] = "qv-context-command-id";
+
+std::string Str(const char* s) { return s ? std::string(s) : std::string(); }
+
+ContextMenuParams MakeContextMenuParams(WebKitHitTestResult* hit) {
+  ContextMenuParams params;
+  if (!hit) return params;
+  params.type_flags = webkit_hit_test_result_get_context(hit);
+  params.link_url = Str(webkit_hit_test_result_get_link_uri(hit));
+  params.image_url = Str(webkit_hit_test_result_get_image_uri(hit));
+  params.media_url = Str(webkit_hit_test_result_get_media_uri(hit));
+  return params;
+}
+
+// One context-menu command item's activation: its handler may be gone by then.
+struct CommandBinding {
+  std::weak_ptr<BrowserHandler> handler;
+  base::GObjectPtr<WebKitWebView> view;
+  ContextMenuParams params;
+  int command_id;
+};
+
+// One download's signals share this state; the handler may go before the download ends.
+struct DownloadState {
+  std::weak_ptr<BrowserHandler> handler;
+  DownloadItem item;
+};
+
+template <typename T>
+void DeleteBoxed(gpointer data, GClosure*) {
+  delete static_cast<T*>(data);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Event value types
+
+DownloadItem::DownloadItem(WebKitDownload* download)
+    : download_(base::GObjectPtr<WebKitDownload>::Retain(download)) {}
+
+std::string DownloadItem::url() const {
+  WebKitURIRequest* request = download_ ? webkit_download_get_request(download_.get()) : nullptr;
+  return request ? Str(webkit_uri_request_get_uri(request)) : std::string();
+}
+
+std::string DownloadItem::full_path() const {
+  return download_ ? Str(webkit_download_get_destination(download_.get())) : std::string();
+}
+
+std::uint64_t DownloadItem::received_bytes() const {
+  return download_ ? webkit_download_get_received_data_length(download_.get()) : 0;
+}
+
+std::uint64_t DownloadItem::total_bytes() const {
+  WebKitURIResponse* response = download_ ? webkit_download_get_response(download_.get()) : nullptr;
+  return response ? webkit_uri_response_get_content_length(response) : 0;
+}
+
+BeforeDownloadCallback::BeforeDownloadCallback(WebKitDownload* download, std::string suggested_name)
+    : download_(base::GObjectPtr<WebKitDownload>::Retain(download)), suggested_name_(std::move(suggested_name)) {}
+
+BeforeDownloadCallback::~BeforeDownloadCallback() { Cancel(); }
+
+void BeforeDownloadCallback::Continue(const std::string& path) {
+  if (answered_ || !download_) return;
+  std::string destination = path;
+  if (!destination.empty() && destination.back() == '/') {
+    // The suggested name comes from the server: keep only its last component.
+    base::GCharPtr base_name(g_path_get_basename(suggested_name_.empty() ? "download" : suggested_name_.c_str()));
+    destination += base_name.get();
+  }
+  if (destination.empty() || !g_path_is_absolute(destination.c_str())) {
+    Cancel();
+    return;
+  }
+  answered_ = true;
+  webkit_download_set_destination(download_.get(), destination.c_str());
+}
+
+void BeforeDownloadCallback::Cancel() {
+  if (answered_ || !download_) return;
+  answered_ = true;
+  webkit_download_cancel(download_.get());
+}
+
+FileDialogCallback::FileDialogCallback(WebKitFileChooserRequest* request)
+    : request_(base::GObjectPtr<WebKitFileChooserRequest>::Retain(request)) {}
+
+FileDialogCallback::~FileDialogCallback() { Cancel(); }
+
+void FileDialogCallback::Continue(int, const std::vector<std::string>& file_paths) {
+  if (answered_ || !request_) return;
+  answered_ = true;
+  std::vector<const char*> files;
+  for (const std::string& path : file_paths) files.push_back(path.c_str());
+  files.push_back(nullptr);
+  webkit_file_chooser_request_select_files(request_.get(), files.data());
+}
+
+void FileDialogCallback::Cancel() {
+  if (answered_ || !request_) return;
+  answered_ = true;
+  webkit_file_chooser_request_cancel(request_.get());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// BrowserHandler
+
+struct BrowserHandler::Record {
+  base::GObjectPtr<WebKitWebView> view;
+  std::vector<base::SignalConnection> signals;
+  bool created = false;  // the after-created step ran
+  bool closing = false;
+  bool was_main = false;
+  bool failed_before_commit = false;
+  std::unique_ptr<DevToolsWindow> devtools;
+};
+
+std::shared_ptr<BrowserHandler> BrowserHandler::Create() {
+  return std::shared_ptr<BrowserHandler>(new BrowserHandler());
+}
+
+BrowserHandler::BrowserHandler() = default;
+
+BrowserHandler::~BrowserHandler() {
+  delegate_ = nullptr;
+  // Only reached once no step is pending; whatever is left is closed without events.
+  for (auto& record : records_) {
+    record->devtools.reset();
+    record->signals.clear();
+  }
+}
+
+void BrowserHandler::SetHostWindow(GtkWidget* container) { host_window_ = container; }
+
+BrowserHandler::Record* BrowserHandler::FindRecord(Browser* browser) const {
+  for (const auto& record : records_) {
+    if (record->view.get() == browser) return record.get();
+  }
+  return nullptr;
+}
+
+bool BrowserHandler::IsCreatingBrowser() const {
+  return std::any_of(records_.begin(), records_.end(), [](const auto& r) { return !r->created && !r->closing; });
+}
+
+template <typename F>
+void BrowserHandler::PostToDelegate(F&& f) {
+  HandlerDelegate* delegate = delegate_;
+  if (!delegate) return;
+  base::ThreadManager::PostWeakTask(base::kUiThreadId, *delegate,
+                                    [delegate, f = std::forward<F>(f)]() { f(delegate); });
+}
+
+void BrowserHandler::PlaceWidget(GtkWidget* container, GtkWidget* child, const ui::Rect& rect) {
+  if (!container || !child) return;
+  GtkWidget* parent = gtk_widget_get_parent(child);
+  if (parent && parent != container) {
+    g_object_ref(child);
+    gtk_container_remove(GTK_CONTAINER(parent), child);
+    parent = nullptr;
+    gtk_widget_set_size_request(child, std::max(0, rect.width()), std::max(0, rect.height()));
+    if (GTK_IS_FIXED(container)) {
+      gtk_fixed_put(GTK_FIXED(container), child, rect.left, rect.top);
+    } else if (GTK_IS_LAYOUT(container)) {
+      gtk_layout_put(GTK_LAYOUT(container), child, rect.left, rect.top);
+    } else {
+      gtk_container_add(GTK_CONTAINER(container), child);
+    }
+    g_object_unref(child);
+    return;
+  }
+  gtk_widget_set_size_request(child, std::max(0, rect.width()), std::max(0, rect.height()));
+  if (GTK_IS_FIXED(container)) {
+    if (parent) gtk_fixed_move(GTK_FIXED(container), child, rect.left, rect.top);
+    else gtk_fixed_put(GTK_FIXED(container), child, rect.left, rect.top);
+  } else if (GTK_IS_LAYOUT(container)) {
+    if (parent) gtk_layout_move(GTK_LAYOUT(container), child, rect.left, rect.top);
+    else gtk_layout_put(GTK_LAYOUT(container), child, rect.left, rect.top);
+  } else if (!parent) {
+    gtk_container_add(GTK_CONTAINER(container), child);
+  }
+}
+
+bool BrowserHandler::CreateBrowser(const ui::Rect& rect) {
+  if (IsCreatingBrowser()) return false;
+  WebKitWebContext* context = CefManager::Instance().GetWebContext();
+  if (!context) return false;
+  if (!download_started_connected_) {
+    download_started_ = base::SignalConnection(
+        context, g_signal_connect(context, "download-started", G_CALLBACK(OnDownloadStarted), this));
+    download_started_connected_ = true;
+  }
+
+  auto settings = base::GObjectPtr<WebKitSettings>::Adopt(webkit_settings_new());
+  CefManager::Instance().ApplyBrowserSettings(settings.get());
+  // Policies of this handler: every pop-up request reaches it, the page console is not printed, tools can open.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), TRUE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), FALSE);
+  webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
+
+  auto record = std::make_unique<Record>();
+  record->view = base::GObjectPtr<WebKitWebView>::Retain(WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings.get(), nullptr)));
+  ConnectSignals(*record);
+  GtkWidget* widget = GTK_WIDGET(record->view.get());
+  if (host_window_) PlaceWidget(host_window_, widget, rect);
+  gtk_widget_show(widget);
+  base::GObjectPtr<WebKitWebView> view = record->view;
+  records_.push_back(std::move(record));
+
+  // Creation completes in a step of its own, as the engine's browser creation is asynchronous by design: work
+  // asked for before it (LoadURL, the developer tools) waits in after_created_tasks.
+  base::ThreadManager::PostTask(base::kUiThreadId,
+                                [self = shared_from_this(), view]() { self->RunAfterCreated(view.get()); });
+  return true;
+}
+
+void BrowserHandler::ConnectSignals(Record& record) {
+  WebKitWebView* view = record.view.get();
+  auto connect = [&](const char* signal, GCallback callback) {
+    record.signals.emplace_back(view, g_signal_connect(view, signal, callback, this));
+  };
+  connect("create", G_CALLBACK(OnCreate));
+  connect("decide-policy", G_CALLBACK(OnDecidePolicy));
+  connect("load-changed", G_CALLBACK(OnLoadChanged));
+  connect("load-failed", G_CALLBACK(OnLoadFailed));
+  connect("notify::uri", G_CALLBACK(OnUriChanged));
+  connect("notify::title", G_CALLBACK(OnTitleChanged));
+  connect("notify::is-loading", G_CALLBACK(OnIsLoadingChanged));
+  connect("script-dialog", G_CALLBACK(OnScriptDialog));
+  connect("context-menu", G_CALLBACK(OnContextMenu));
+  connect("run-file-chooser", G_CALLBACK(OnRunFileChooser));
+  connect("user-message-received", G_CALLBACK(OnUserMessage));
+  connect("destroy", G_CALLBACK(OnViewDestroyed));
+  // Not connected on purpose: "close" (a page's window.close() does not close the control's browser),
+  // "web-process-terminated" (a dead renderer is neither reloaded nor reported), key events (none is handled).
+}
+
+void BrowserHandler::RunAfterCreated(Browser* browser) {
+  Record* record = FindRecord(browser);
+  if (!record || record->created || record->closing) return;
+  record->created = true;
+  browser_list_.push_back(record->view);
+  if (main_browser_) gtk_widget_hide(GTK_WIDGET(main_browser_));
+  main_browser_ = browser;
+  CefManager::Instance().IncrementBrowserCount();
+  if (delegate_) {
+    delegate_->OnAfterCreated(browser);
+    if (delegate_) delegate_->RefreshBrowserPosition();
+  }
+  std::vector<base::Task> tasks = std::exchange(after_created_tasks_, {});
+  for (base::Task& task : tasks) {
+    if (task) task();
+  }
+}
+
+void BrowserHandler::StartClose(Record& record) {
+  if (record.closing) return;
+  record.closing = true;
+  record.devtools.reset();
+  record.signals.clear();
+  WebKitWebView* view = record.view.get();
+  auto it = std::find_if(browser_list_.begin(), browser_list_.end(), [&](const auto& b) { return b.get() == view; });
+  if (it != browser_list_.end()) browser_list_.erase(it);
+  if (main_browser_ == view) {
+    main_browser_ = nullptr;
+    record.was_main = true;
+  }
+  GtkWidget* widget = GTK_WIDGET(view);
+  // Taken off the host window first, so that the host window's own destruction cannot reach it.
+  if (GtkWidget* parent = gtk_widget_get_parent(widget); parent && !gtk_widget_in_destruction(widget)) {
+    gtk_container_remove(GTK_CONTAINER(parent), widget);
+  }
+  // Disposing the view closes its page without before-unload handlers: a forced close.
+  if (!gtk_widget_in_destruction(widget)) gtk_widget_destroy(widget);
+
+  if (!record.created) {
+    // Still being created: it never became a browser of this handler; it goes without any event.
+    auto self = std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r.get() == &record; });
+    base::GObjectPtr<WebKitWebView> keep = record.view;
+    records_.erase(self);
+    return;
+  }
+  base::ThreadManager::PostTask(base::kUiThreadId, [self = shared_from_this(), keep = record.view]() {
+    self->RunBeforeClose(keep.get());
+  });
+}
+
+void BrowserHandler::CloseBrowser(Browser* browser) {
+  if (Record* record = FindRecord(browser)) StartClose(*record);
+}
+
+void BrowserHandler::CloseAllBrowsers() {
+  std::vector<Record*> open;
+  for (const auto& record : records_) {
+    if (!record->closing) open.push_back(record.get());
+  }
+  for (Record* record : open) StartClose(*record);
+}
+
+void BrowserHandler::RunBeforeClose(Browser* browser) {
+  CefManager::Instance().DecrementBrowserCount();
+  auto it = std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r->view.get() == browser; });
+  if (it == records_.end()) return;
+  std::unique_ptr<Record> record = std::move(*it);
+  records_.erase(it);
+  if (record->was_main && !main_browser_ && !browser_list_.empty()) {
+    main_browser_ = browser_list_.back().get();
+    gtk_widget_show(GTK_WIDGET(main_browser_));
+    webkit_web_view_reload(main_browser_);
+  }
+  if (delegate_) delegate_->OnBeforeClose(browser);
+}
+
+void BrowserHandler::ReparentBrowser(Browser* browser, GtkWidget* container) {
+  Record* record = FindRecord(browser);
+  if (!record || record->closing || !container) return;
+  GtkWidget* widget = GTK_WIDGET(browser);
+  if (gtk_widget_get_parent(widget) == container) return;
+  int width = 0;
+  int height = 0;
+  gtk_widget_get_size_request(widget, &width, &height);
+  PlaceWidget(container, widget, ui::Rect{0, 0, std::max(0, width), std::max(0, height)});
+}
+
+bool BrowserHandler::ShowDevTools() {
+  Record* record = main_browser_ ? FindRecord(main_browser_) : nullptr;
+  if (!record) return false;
+  if (!record->devtools) record->devtools = std::make_unique<DevToolsWindow>(main_browser_);
+  record->devtools->Show();
+  return true;
+}
+
+void BrowserHandler::CloseDevTools() {
+  Record* record = main_browser_ ? FindRecord(main_browser_) : nullptr;
+  if (record && record->devtools) record->devtools->Close();
+}
+
+bool BrowserHandler::IsDevToolsOpen() const {
+  Record* record = main_browser_ ? FindRecord(main_browser_) : nullptr;
+  return record && record->devtools && record->devtools->IsOpen();
+}
+
+void BrowserHandler::HandlePopup(Browser* browser, const std::string& target_url) {
+  if (!main_browser_ || target_url.empty()) return;
+  bool open = delegate_ ? delegate_->OnBeforePopup(browser, target_url) : true;
+  // The answer may have closed the browser; load only into one that is still there.
+  if (open && main_browser_) webkit_web_view_load_uri(main_browser_, target_url.c_str());
+}
+
+void BrowserHandler::AppendContextMenuCommand(WebKitContextMenu* model, const std::string& label, int command_id) {
+  if (!model) return;
+  base::GCharPtr action_name(g_strdup_printf("qv-context-command-%d", command_id));
+  auto action = base::GObjectPtr<GSimpleAction>::Adopt(g_simple_action_new(action_name.get(), nullptr));
+  g_object_set_data(G_OBJECT(action.get()), kCommandIdKey, GINT_TO_POINTER(command_id));
+  webkit_context_menu_append(
+      model, webkit_context_menu_item_new_from_gaction(G_ACTION(action.get()), label.c_str(), nullptr));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Engine signals
+
+GtkWidget* BrowserHandler::OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self) {
+  WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
+  static_cast<BrowserHandler*>(self)->HandlePopup(view, request ? Str(webkit_uri_request_get_uri(request)) : "");
+  return nullptr;  // never a new window
+}
+
+gboolean BrowserHandler::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                        WebKitPolicyDecisionType type, gpointer self) {
+  auto* handler = static_cast<BrowserHandler*>(self);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;  // the engine shows or downloads
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitURIRequest* uri_request = action ? webkit_navigation_action_get_request(action) : nullptr;
+  std::string url = uri_request ? Str(webkit_uri_request_get_uri(uri_request)) : std::string();
+
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    // A target=_blank link: the pop-up rule decides; the engine never opens the window.
+    webkit_policy_decision_ignore(decision);
+    handler->HandlePopup(view, url);
+    return TRUE;
+  }
+
+  bool cancel = false;
+  if (handler->delegate_) {
+    NavigationRequest request;
+    request.url = url;
+    request.method = uri_request ? Str(webkit_uri_request_get_http_method(uri_request)) : std::string();
+    request.user_gesture = action && webkit_navigation_action_is_user_gesture(action);
+    request.type = action ? webkit_navigation_action_get_navigation_type(action) : WEBKIT_NAVIGATION_TYPE_OTHER;
+    FrameInfo frame;
+    frame.name = action ? Str(webkit_navigation_action_get_frame_name(action)) : std::string();
+    frame.is_main = frame.name.empty();
+    bool is_redirect = action && webkit_navigation_action_is_redirect(action);
+    // Hold the decision: the answer may run the main loop or destroy the control.
+    auto keep = base::GObjectPtr<WebKitPolicyDecision>::Retain(decision);
+    cancel = handler->delegate_->OnBeforeBrowse(view, frame, request, is_redirect);
+  }
+  if (cancel) webkit_policy_decision_ignore(decision);
+  else webkit_policy_decision_use(decision);
+  return TRUE;
+}
+
+void BrowserHandler::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  auto* handler = static_cast<BrowserHandler*>(self);
+  Record* record = handler->FindRecord(view);
+  if (!record) return;
+  auto keep = record->view;
+  if (event == WEBKIT_LOAD_STARTED) {
+    record->failed_before_commit = false;
+    handler->PostToDelegate([keep](HandlerDelegate* d) { d->OnLoadStart(keep.get(), FrameInfo{}); });
+  } else if (event == WEBKIT_LOAD_FINISHED) {
+    if (record->failed_before_commit) return;  // no page was committed: the load-error event told it
+    int status = 0;
+    if (WebKitWebResource* resource = webkit_web_view_get_main_resource(view)) {
+      if (WebKitURIResponse* response = webkit_web_resource_get_response(resource)) {
+        status = static_cast<int>(webkit_uri_response_get_status_code(response));
+      }
+    }
+    handler->PostToDelegate([keep, status](HandlerDelegate* d) { d->OnLoadEnd(keep.get(), FrameInfo{}, status); });
+  }
+}
+
+gboolean BrowserHandler::OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, const char* uri, GError* error,
+                                      gpointer self) {
+  auto* handler = static_cast<BrowserHandler*>(self);
+  Record* record = handler->FindRecord(view);
+  if (!record) return FALSE;
+  if (event != WEBKIT_LOAD_COMMITTED) record->failed_before_commit = true;
+  int code = error ? error->code : 0;
+  std::string text = error && error->message ? error->message : "";
+  std::string failed_url = Str(uri);
+  auto keep = record->view;
+  handler->PostToDelegate([keep, code, text, failed_url](HandlerDelegate* d) {
+    d->OnLoadError(keep.get(), FrameInfo{}, code, text, failed_url);
+  });
+  return FALSE;
+}
+
+void BrowserHandler::OnUriChanged(WebKitWebView* view, GParamSpec*, gpointer self) {
+  auto* handler = static_cast<BrowserHandler*>(self);
+  auto keep = base::GObjectPtr<WebKitWebView>::Retain(view);
+  std::string url = Str(webkit_web_view_get_uri(view));
+  handler->PostToDelegate([keep, url](HandlerDelegate* d) { d->OnAddressChange(keep.get(), FrameInfo{}, url); });
+}
+
+void BrowserHandler::OnTitleChanged(WebKitWebView* view, GParamSpec*, gpointer self) {
+  auto* handler = static_cast<BrowserHandler*>(self);
+  auto keep = base::GObjectPtr<WebKitWebView>::Retain(view);
+  std::string title = Str(webkit_web_view_get_title(view));
+  handler->PostToDelegate([keep, title](HandlerDelegate* d) { d->OnTitleChange(keep.get(), title); });
+}
+
+void BrowserHandler::OnIsLoadingChanged(WebKitWebView* view, GParamSpec*, gpointer self) {
+  auto* handler = static_cast<BrowserHandler*>(self);
+  auto keep = base::GObjectPtr<WebKitWebView>::Retain(view);
+  bool loading = webkit_web_view_is_loading(view);
+  bool back = webkit_web_view_can_go_back(view);
+  bool forward = webkit_web_view_can_go_forward(view);
+  handler->PostToDelegate([keep, loading, back, forward](HandlerDelegate* d) {
+    d->OnLoadingStateChange(keep.get(), loading, back, forward);
+  });
+}
+
+gboolean BrowserHandler::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+  // Alert, confirm and prompt are suppressed without any window (confirm answers false, prompt null); the
+  // before-unload question keeps the engine's own dialog.
+  return webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
+}
+
+gboolean BrowserHandler::OnContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*,
+                                       WebKitHitTestResult* hit, gpointer self) {
+  auto* handler = static_cast<BrowserHandler*>(self);
+  ContextMenuParams params = MakeContextMenuParams(hit);
+  if (!handler->delegate_) {
+    // A browser with no control behind it shows no menu on pages and frames.
+    if (params.IsPageOrFrame()) webkit_context_menu_remove_all(menu);
+    return webkit_context_menu_get_n_items(menu) == 0;
+  }
+  handler->delegate_->OnBeforeContextMenu(view, params, menu);
+  for (GList* l = webkit_context_menu_get_items(menu); l; l = l->next) {
+    GAction* action = webkit_context_menu_item_get_gaction(WEBKIT_CONTEXT_MENU_ITEM(l->data));
+    if (!action || !g_object_get_data(G_OBJECT(action), kCommandIdKey)) continue;
+    auto* binding = new CommandBinding{handler->weak_from_this(), base::GObjectPtr<WebKitWebView>::Retain(view), params,
+                                       GPOINTER_TO_INT(g_object_get_data(G_OBJECT(action), kCommandIdKey))};
+    g_signal_connect_data(
+        action, "activate",
+        G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
+          auto* b = static_cast<CommandBinding*>(data);
+          auto h = b->handler.lock();
+          if (h && h->delegate_) h->delegate_->OnContextMenuCommand(b->view.get(), b->params, b->command_id, 0);
+        }),
+        binding, &DeleteBoxed<CommandBinding>, GConnectFlags(0));
+  }
+  return webkit_context_menu_get_n_items(menu) == 0;
+}
+
+gboolean BrowserHandler::OnRunFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer self) {
+  auto* handler = static_cast<BrowserHandler*>(self);
+  if (!handler->delegate_) return FALSE;
+  FileDialogParams params;
+  params.mode = webkit_file_chooser_request_get_select_multiple(request) ? FileDialogMode::kOpenMultiple
+                                                                         : FileDialogMode::kOpen;
+  if (const gchar* const* types = webkit_file_chooser_request_get_mime_types(request)) {
+    for (; *types; ++types) params.accept_filters.emplace_back(*types);
+  }
+  if (const gchar* const* selected = webkit_file_chooser_request_get_selected_files(request); selected && *selected) {
+    params.default_path = *selected;
+  }
+  auto callback = std::make_shared<FileDialogCallback>(request);
+  if (handler->delegate_->OnFileDialog(view, params, callback)) return TRUE;
+  // Not handled: the engine shows its own chooser, and a kept callback can no longer answer.
+  callback->answered_ = true;
+  return FALSE;
+}
+
+gboolean BrowserHandler::OnUserMessage(WebKitWebView* view, WebKitUserMessage* message, gpointer self) {
+  auto* handler = static_cast<BrowserHandler*>(self);
+  const char* name = webkit_user_message_get_name(message);
+  if (name && std::strcmp(name, bridge_protocol::kFocusedNodeChanged) == 0) {
+    GVariant* params = webkit_user_message_get_parameters(message);
+    if (!bridge_protocol::HasType(params, bridge_protocol::kFocusedNodeChangedType)) return FALSE;
+    gboolean editable = FALSE;
+    g_variant_get(params, "(b)", &editable);
+    handler->editable_focus_ = editable;
+  }
+  return handler->delegate_ ? handler->delegate_->RelayUserMessage(view, message) : FALSE;
+}
+
+void BrowserHandler::OnViewDestroyed(GtkWidget* view, gpointer self) {
+  // The host window went first and took the view with it.
+  auto* handler = static_cast<BrowserHandler*>(self);
+  if (Record* record = handler->FindRecord(WEBKIT_WEB_VIEW(view))) handler->StartClose(*record);
+}
+
+void BrowserHandler::OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer self) {
+  auto* handler = static_cast<BrowserHandler*>(self);
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  Record* record = view ? handler->FindRecord(view) : nullptr;
+  if (!record || record->closing) return;  // another control's download
+  auto state = std::make_shared<DownloadState>(DownloadState{handler->weak_from_this(), DownloadItem(download)});
+  auto connect = [&](const char* signal, GCallback callback) {
+    g_signal_connect_data(download, signal, callback, new std::shared_ptr<DownloadState>(state),
+                          &DeleteBoxed<std::shared_ptr<DownloadState>>, GConnectFlags(0));
+  };
+  connect("decide-destination", G_CALLBACK(OnDecideDestination));
+  connect("received-data", G_CALLBACK(+[](WebKitDownload* d, guint64, gpointer data) { OnDownloadProgress(d, data); }));
+  connect("finished", G_CALLBACK(OnDownloadProgress));
+  connect("failed", G_CALLBACK(+[](WebKitDownload* d, GError*, gpointer data) {
+    (*static_cast<std::shared_ptr<DownloadState>*>(data))->item.failed_ = true;
+    OnDownloadProgress(d, data);
+  }));
+}
+
+gboolean BrowserHandler::OnDecideDestination(WebKitDownload* download, const char* suggested_name, gpointer data) {
+  auto& state = *static_cast<std::shared_ptr<DownloadState>*>(data);
+  auto callback = std::make_shared<BeforeDownloadCallback>(download, Str(suggested_name));
+  auto handler = state->handler.lock();
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  if (handler && handler->delegate_ && view) {
+    handler->delegate_->OnBeforeDownload(view, state->item, Str(suggested_name), callback);
+  }
+  // A callback nobody kept or continued cancels the download when it goes.
+  return TRUE;
+}
+
+void BrowserHandler::OnDownloadProgress(WebKitDownload* download, gpointer data) {
+  auto& state = *static_cast<std::shared_ptr<DownloadState>*>(data);
+  if (!state->item.failed_ && g_signal_get_invocation_hint(download) &&
+      std::strcmp(g_signal_name(g_signal_get_invocation_hint(download)->signal_id), "finished") == 0) {
+    state->item.complete_ = true;
+  }
+  auto handler = state->handler.lock();
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  if (handler && handler->delegate_ && view) {
+    handler->delegate_->OnDownloadUpdated(view, state->item, std::make_shared<DownloadItemCallback>(download));
+  }
+}
+
+}  // namespace comp

@@ -1,0 +1,161 @@
+// The common base of the browser control: event callables, navigation operations, the page bridge, and the
+// handler's delegate interface turned into event calls.
+//
+// Events marked "sync" in the attach operations run inside the engine's signal, while the engine waits for the
+// answer; the others run in tasks posted to the UI thread that are dropped once the control is gone.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "bridge/cef_js_bridge.h"
+#include "browser/browser_handler.h"
+#include "skin/control.h"
+
+namespace comp {
+
+using OnBeforeContextMenuEvent = std::function<void(const ContextMenuParams& params, WebKitContextMenu* model)>;
+using OnContextMenuCommandEvent = std::function<bool(const ContextMenuParams& params, int command_id, int event_flags)>;
+using OnTitleChangeEvent = std::function<void(const std::string& title)>;
+using OnUrlChangeEvent = std::function<void(const std::string& url)>;
+using OnMainUrlChangeEvent = std::function<void(const std::string& old_url, const std::string& new_url)>;
+using OnLinkClickEvent = std::function<bool(const std::string& target_url)>;
+using OnLoadingStateChangeEvent = std::function<void(bool is_loading, bool can_go_back, bool can_go_forward)>;
+using OnLoadStartEvent = std::function<void()>;
+using OnLoadEndEvent = std::function<void(int http_status_code)>;
+using OnLoadErrorEvent =
+    std::function<void(int error_code, const std::string& error_text, const std::string& failed_url)>;
+using OnAfterCreatedEvent = std::function<void(Browser* browser)>;
+using OnBeforeCloseEvent = std::function<void(Browser* browser)>;
+using OnBeforeNavigateEvent = std::function<bool(Browser* browser, const FrameInfo& frame,
+                                                 const NavigationRequest& request, bool is_redirect)>;
+using OnBeforeDownloadEvent = std::function<void(Browser* browser, const DownloadItem& item,
+                                                 const std::string& suggested_name,
+                                                 std::shared_ptr<BeforeDownloadCallback> callback)>;
+using OnDownloadUpdatedEvent =
+    std::function<void(Browser* browser, const DownloadItem& item, std::shared_ptr<DownloadItemCallback> callback)>;
+using OnFileDialogEvent = std::function<bool(const FileDialogParams& params, std::shared_ptr<FileDialogCallback> callback)>;
+using OnDevToolsVisibilityChangeEvent = std::function<void(bool visible)>;
+
+// True when two main-frame addresses name different documents: they differ once each is cut before its first "#".
+bool MainUrlDiffers(const std::string& old_url, const std::string& new_url);
+
+class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegate {
+ public:
+  CefControlBase();
+  ~CefControlBase() override;
+
+  std::string GetType() const override { return "CefControl"; }
+
+  // Navigation. LoadURL before the browser exists waits for it (in the order of the calls); the others do nothing
+  // without a browser.
+  void LoadURL(const std::string& url);
+  void GoBack();
+  void GoForward();
+  void Refresh();
+  void SetAudioMuted(bool muted);
+
+  // Developer tools in a window of their own. AttachDevTools always answers true (before the browser exists, the
+  // tools open once it does); `view` is not used by the windowed control.
+  virtual bool AttachDevTools(ui::Control* view = nullptr) = 0;
+  virtual void DetachDevTools() = 0;
+  bool IsAttachedDevTools() const { return devtools_attached_; }
+  virtual void RecreateBrowser() = 0;
+
+  // The browser's widget (null without a browser), the browser itself, the last main-frame address.
+  GtkWidget* GetBrowserWindow() const;
+  Browser* GetBrowser() const;
+  const std::string& GetURL() const { return current_url_; }
+  BrowserHandler* browser_handler() const { return browser_handler_.get(); }
+
+  // The page bridge: native functions page script can call by name in this control's browser. False without a
+  // browser or when the name is taken (unless `replace`).
+  bool RegisterCppFunc(const std::string& name, NativeFunction function, bool replace = false);
+  void UnRegisterCppFunc(const std::string& name);
+  // Calls a function page script registered (kMainFrameId: the main frame's).
+  bool CallJSFunction(const std::string& name, const std::string& params_json, NativeResultCallback callback,
+                      std::int64_t frame_id = kMainFrameId);
+  const std::shared_ptr<CefJSBridge>& js_bridge() const { return js_bridge_; }
+
+  // Events: one callable each; attaching replaces the previous one.
+  void AttachBeforeContextMenu(OnBeforeContextMenuEvent cb) { cb_before_context_menu_ = std::move(cb); }  // sync
+  void AttachContextMenuCommand(OnContextMenuCommandEvent cb) { cb_context_menu_command_ = std::move(cb); }  // sync
+  void AttachTitleChange(OnTitleChangeEvent cb) { cb_title_change_ = std::move(cb); }
+  void AttachUrlChange(OnUrlChangeEvent cb) { cb_url_change_ = std::move(cb); }
+  void AttachMainUrlChange(OnMainUrlChangeEvent cb) { cb_main_url_change_ = std::move(cb); }
+  void AttachLinkClick(OnLinkClickEvent cb) { cb_link_click_ = std::move(cb); }  // sync
+  void AttachLoadingStateChange(OnLoadingStateChangeEvent cb) { cb_loading_state_change_ = std::move(cb); }
+  void AttachLoadStart(OnLoadStartEvent cb) { cb_load_start_ = std::move(cb); }
+  void AttachLoadEnd(OnLoadEndEvent cb) { cb_load_end_ = std::move(cb); }
+  void AttachLoadError(OnLoadErrorEvent cb) { cb_load_error_ = std::move(cb); }
+  void AttachAfterCreated(OnAfterCreatedEvent cb) { cb_after_created_ = std::move(cb); }
+  void AttachBeforeClose(OnBeforeCloseEvent cb) { cb_before_close_ = std::move(cb); }
+  void AttachBeforeNavigate(OnBeforeNavigateEvent cb) { cb_before_navigate_ = std::move(cb); }  // sync
+  void AttachBeforeDownload(OnBeforeDownloadEvent cb) { cb_before_download_ = std::move(cb); }  // sync
+  void AttachDownloadUpdated(OnDownloadUpdatedEvent cb) { cb_download_updated_ = std::move(cb); }  // sync
+  void AttachFileDialog(OnFileDialogEvent cb) { cb_file_dialog_ = std::move(cb); }  // sync
+  void AttachDevToolsVisibilityChange(OnDevToolsVisibilityChangeEvent cb) { cb_devtools_visibility_ = std::move(cb); }
+
+ protected:
+  // Weak binding to this control (both bases carry a flag; this one is the handler's view of the control).
+  template <typename F>
+  auto ToWeakControlCallback(F&& f) const {
+    return static_cast<const BrowserHandler::HandlerDelegate&>(*this).ToWeakCallback(std::forward<F>(f));
+  }
+
+  // BrowserHandler::HandlerDelegate
+  void OnBeforeContextMenu(Browser* browser, const ContextMenuParams& params, WebKitContextMenu* model) override;
+  bool OnContextMenuCommand(Browser* browser, const ContextMenuParams& params, int command_id,
+                            int event_flags) override;
+  void OnAddressChange(Browser* browser, const FrameInfo& frame, const std::string& url) override;
+  void OnTitleChange(Browser* browser, const std::string& title) override;
+  void OnLoadingStateChange(Browser* browser, bool is_loading, bool can_go_back, bool can_go_forward) override;
+  void OnLoadStart(Browser* browser, const FrameInfo& frame) override;
+  void OnLoadEnd(Browser* browser, const FrameInfo& frame, int http_status_code) override;
+  void OnLoadError(Browser* browser, const FrameInfo& frame, int error_code, const std::string& error_text,
+                   const std::string& failed_url) override;
+  bool OnBeforePopup(Browser* browser, const std::string& target_url) override;
+  bool OnAfterCreated(Browser* browser) override;
+  void OnBeforeClose(Browser* browser) override;
+  bool OnBeforeBrowse(Browser* browser, const FrameInfo& frame, const NavigationRequest& request,
+                      bool is_redirect) override;
+  void OnBeforeDownload(Browser* browser, const DownloadItem& item, const std::string& suggested_name,
+                        std::shared_ptr<BeforeDownloadCallback> callback) override;
+  void OnDownloadUpdated(Browser* browser, const DownloadItem& item,
+                         std::shared_ptr<DownloadItemCallback> callback) override;
+  bool OnFileDialog(Browser* browser, const FileDialogParams& params,
+                    std::shared_ptr<FileDialogCallback> callback) override;
+  bool RelayUserMessage(Browser* browser, WebKitUserMessage* message) override;
+
+  void FireDevToolsVisibility(bool visible);
+
+  std::shared_ptr<BrowserHandler> browser_handler_;
+  std::shared_ptr<CefJSBridge> js_bridge_;
+  std::string current_url_;
+  bool devtools_attached_ = false;
+
+ private:
+  OnBeforeContextMenuEvent cb_before_context_menu_;
+  OnContextMenuCommandEvent cb_context_menu_command_;
+  OnTitleChangeEvent cb_title_change_;
+  OnUrlChangeEvent cb_url_change_;
+  OnMainUrlChangeEvent cb_main_url_change_;
+  OnLinkClickEvent cb_link_click_;
+  OnLoadingStateChangeEvent cb_loading_state_change_;
+  OnLoadStartEvent cb_load_start_;
+  OnLoadEndEvent cb_load_end_;
+  OnLoadErrorEvent cb_load_error_;
+  OnAfterCreatedEvent cb_after_created_;
+  OnBeforeCloseEvent cb_before_close_;
+  OnBeforeNavigateEvent cb_before_navigate_;
+  OnBeforeDownloadEvent cb_before_download_;
+  OnDownloadUpdatedEvent cb_download_updated_;
+  OnFileDialogEvent cb_file_dialog_;
+  OnDevToolsVisibilityChangeEvent cb_devtools_visibility_;
+};
+
+}  // namespace comp

@@ -1,0 +1,112 @@
+#include "browser/cef_native_control.h"
+
+#include "skin/window_host.h"
+
+namespace comp {
+
+CefNativeControl::CefNativeControl() = default;
+
+CefNativeControl::~CefNativeControl() {
+  if (browser_handler_) {
+    // Detached first: nothing the closing browsers report reaches this control any more.
+    browser_handler_->SetDelegate(nullptr);
+    browser_handler_->SetHostWindow(nullptr);
+    browser_handler_->CloseAllBrowsers();
+    browser_handler_.reset();
+  }
+  js_bridge_.reset();
+}
+
+GtkWidget* CefNativeControl::NativeContainer() const { return window_ ? window_->GetNativeContainer() : nullptr; }
+
+void CefNativeControl::Init() {
+  if (!browser_handler_) {
+    browser_handler_ = BrowserHandler::Create();
+    browser_handler_->SetHostWindow(NativeContainer());
+    browser_handler_->SetDelegate(this);
+    RecreateBrowser();
+  }
+  if (!js_bridge_) js_bridge_ = CefJSBridge::Create();
+  CefControlBase::Init();
+}
+
+void CefNativeControl::SetWindow(ui::WindowHost* window, ui::Box* parent, bool init) {
+  GtkWidget* container = window ? window->GetNativeContainer() : nullptr;
+  if (browser_handler_) {
+    browser_handler_->SetHostWindow(container);
+    if (container) {
+      for (const auto& browser : browser_handler_->browser_list()) browser_handler_->ReparentBrowser(browser.get(), container);
+    }
+  }
+  CefControlBase::SetWindow(window, parent, init);
+  if (browser_handler_ && container) RefreshBrowserPosition();
+}
+
+void CefNativeControl::RecreateBrowser() {
+  if (!browser_handler_ || browser_handler_->GetBrowser()) return;
+  // Without a native window (preview, headless logic) there is nothing to show a browser on.
+  if (!browser_handler_->host_window()) return;
+  browser_handler_->CreateBrowser(rect_);
+}
+
+void CefNativeControl::SetPos(ui::Rect rect, bool need_invalidate) {
+  CefControlBase::SetPos(rect, need_invalidate);
+  // Also while hidden: a position gives the shrunk browser its size back.
+  if (GtkWidget* browser = GetBrowserWindow()) BrowserHandler::PlaceWidget(NativeContainer(), browser, rect_);
+}
+
+void CefNativeControl::SetVisible(bool visible) {
+  CefControlBase::SetVisible(visible);
+  ApplyVisibility();
+}
+
+void CefNativeControl::SetInternVisible(bool visible) {
+  CefControlBase::SetInternVisible(visible);
+  ApplyVisibility();
+}
+
+void CefNativeControl::ApplyVisibility() {
+  GtkWidget* browser = GetBrowserWindow();
+  if (!browser) return;
+  if (IsVisible()) {
+    gtk_widget_show(browser);
+  } else {
+    // Shrunk, not hidden: the page keeps running, and the next position restores the size.
+    gtk_widget_set_size_request(browser, 0, 0);
+  }
+}
+
+void CefNativeControl::HandleEvent(ui::EventArgs& event) {
+  if (GtkWidget* browser = GetBrowserWindow()) {
+    if (event.type == ui::EventType::kSetFocus) {
+      gtk_widget_grab_focus(browser);
+    } else if (event.type == ui::EventType::kKillFocus && gtk_widget_has_focus(browser)) {
+      GtkWidget* toplevel = gtk_widget_get_toplevel(browser);
+      if (GTK_IS_WINDOW(toplevel)) gtk_window_set_focus(GTK_WINDOW(toplevel), nullptr);
+    }
+  }
+  CefControlBase::HandleEvent(event);
+}
+
+void CefNativeControl::RefreshBrowserPosition() { SetPos(GetPos(), false); }
+
+bool CefNativeControl::AttachDevTools(ui::Control*) {
+  if (devtools_attached_) return true;
+  if (GetBrowser()) {
+    browser_handler_->ShowDevTools();
+    devtools_attached_ = true;
+    FireDevToolsVisibility(true);
+  } else if (browser_handler_) {
+    browser_handler_->AddAfterCreatedTask(ToWeakControlCallback([this]() { AttachDevTools(nullptr); }));
+  }
+  return true;
+}
+
+void CefNativeControl::DetachDevTools() {
+  if (!devtools_attached_ || !GetBrowser()) return;
+  browser_handler_->CloseDevTools();
+  devtools_attached_ = false;
+  FireDevToolsVisibility(false);
+}
+
+}  // namespace comp

@@ -1,0 +1,36 @@
+// The windowed browser control every window of the client uses: its browser is a native child widget of the
+// window, kept on the control's rectangle, shrunk to nothing while the control is hidden.
+#pragma once
+
+#include "browser/cef_control_base.h"
+
+namespace comp {
+
+class CefNativeControl : public CefControlBase {
+ public:
+  CefNativeControl();
+  ~CefNativeControl() override;
+
+  // ui::Control
+  void Init() override;
+  void SetWindow(ui::WindowHost* window, ui::Box* parent, bool init = true) override;
+  void SetPos(ui::Rect rect, bool need_invalidate = true) override;
+  void SetVisible(bool visible) override;
+  void SetInternVisible(bool visible) override;
+  void HandleEvent(ui::EventArgs& event) override;
+
+  // CefControlBase
+  bool AttachDevTools(ui::Control* view = nullptr) override;
+  void DetachDevTools() override;
+  void RecreateBrowser() override;
+
+ protected:
+  // BrowserHandler::HandlerDelegate
+  void RefreshBrowserPosition() override;
+
+ private:
+  GtkWidget* NativeContainer() const;
+  void ApplyVisibility();
+};
+
+}  // namespace comp
