@@ -1,0 +1,190 @@
+// Both ends of the bridge in the real engine: the extension in a sandboxed web process, pages over HTTPS from
+// 127.0.0.1, the native end in this process.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <memory>
+
+#include "base/thread_manager.h"
+#include "bridge/cef_js_bridge.h"
+#include "bridge/web_view_transport.h"
+#include "tests/bridge/web_view_harness.h"
+#include "tests/support/https_server.h"
+
+namespace comp {
+namespace {
+
+constexpr char kPage[] = R"(<!doctype html><html><body>
+<input id="text"><button id="button">b</button>
+<iframe id="sub" src="/sub.html"></iframe>
+</body></html>)";
+constexpr char kSubPage[] = "<!doctype html><html><body>sub</body></html>";
+
+// Runs a test body inside the UI thread's loop, where posted tasks run.
+class UiLoop : public base::FrameworkThread {
+ public:
+  UiLoop() : FrameworkThread("ui") { base::ThreadManager::RegisterThread(base::kUiThreadId, this); }
+  ~UiLoop() override { base::ThreadManager::UnregisterThread(base::kUiThreadId); }
+  void Run(std::function<void()> body) {
+    body_ = std::move(body);
+    RunOnCurrentThreadWithLoop();
+  }
+
+ protected:
+  void Init() override {
+    g_idle_add(
+        [](gpointer p) {
+          auto* self = static_cast<UiLoop*>(p);
+          self->body_();
+          self->Quit();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+
+ private:
+  std::function<void()> body_;
+};
+
+class BridgeEngineTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    gtk_init(nullptr, nullptr);
+    server_ = new qv_test::HttpsServer();
+    ASSERT_TRUE(server_->ok()) << server_->error();
+    server_->AddRoute("/page.html", {200, "text/html; charset=utf-8", kPage, {}});
+    server_->AddRoute("/sub.html", {200, "text/html; charset=utf-8", kSubPage, {}});
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+
+  void SetUp() override {
+    harness_ = std::make_unique<qv_test::WebViewHarness>(QV_TEST_EXTENSION_DIR, server_->certificate());
+    host_ = std::make_unique<BridgeHost>(harness_->view(), bridge_);
+    ASSERT_TRUE(harness_->LoadAndWait(server_->Url("/page.html")));
+  }
+  void TearDown() override {
+    EXPECT_FALSE(harness_->web_process_terminated());
+    host_.reset();
+    harness_.reset();
+  }
+
+  BrowserId browser() const { return host_->browser_id(); }
+  std::string Js(const std::string& body) { return harness_->CallAsync(body); }
+  bool Register(const std::string& name, NativeFunction fn) {
+    return bridge_->RegisterCppFunc(name, std::move(fn), browser());
+  }
+  // A page call from the main frame (or the sub-frame): resolves to [error, value].
+  static std::string CallFrom(const std::string& where, const std::string& name, const std::string& args) {
+    return "const w = " + where + "; return new Promise(r => w.ClientBridge.call('" + name + "', " + args +
+           "(e, v) => r([e, v])));";
+  }
+
+  static qv_test::HttpsServer* server_;
+  UiLoop ui_;
+  std::shared_ptr<CefJSBridge> bridge_ = CefJSBridge::Create();
+  std::unique_ptr<qv_test::WebViewHarness> harness_;
+  std::unique_ptr<BridgeHost> host_;
+};
+
+qv_test::HttpsServer* BridgeEngineTest::server_ = nullptr;
+
+TEST_F(BridgeEngineTest, RegisteredFunctionAnswersThePageAndItsFrames) {
+  std::vector<std::string> params;
+  ASSERT_TRUE(Register("ShowMessageBox", [&](const std::string& p, NativeCompletion done) {
+    params.push_back(p);
+    done(false, R"({"message":"Success."})");
+  }));
+  ui_.Run([&] {
+    EXPECT_EQ(Js(CallFrom("window", "ShowMessageBox", "'hello', ")),
+              R"([false,{"message":"Success."}])");
+    EXPECT_EQ(Js(CallFrom("document.getElementById('sub').contentWindow", "ShowMessageBox", "")),
+              R"([false,{"message":"Success."}])");
+  });
+  EXPECT_EQ(params, (std::vector<std::string>{"\"hello\"", "{}"}));
+}
+
+TEST_F(BridgeEngineTest, UnknownFunctionAnswersThatItDoesNotExist) {
+  ui_.Run([&] {
+    EXPECT_EQ(Js(CallFrom("window", "NoSuchFunction", "{}, ")),
+              R"([true,{"message":"Function does not exist."}])");
+    EXPECT_EQ(Js("try { ClientBridge.call('f', {}); } catch (e) { return e.message; }"), "\"Invalid arguments.\"");
+    EXPECT_EQ(Js("ClientBridge.register('g', () => 1); try { ClientBridge.register('g', () => 2); }"
+                 "catch (e) { return e.message; }"),
+              "\"Failed to register function.\"");
+  });
+}
+
+TEST_F(BridgeEngineTest, ReplyAfterAReloadIsDropped) {
+  NativeCompletion held;
+  int runs = 0;
+  ASSERT_TRUE(Register("Slow", [&](const std::string&, NativeCompletion done) {
+    ++runs;
+    held = std::move(done);
+  }));
+  ASSERT_TRUE(Register("Echo", [](const std::string& p, NativeCompletion done) { done(false, p); }));
+  ui_.Run([&] {
+    Js("window.answered = false; ClientBridge.call('Slow', () => { window.answered = true; });");
+    ASSERT_TRUE(qv_test::WebViewHarness::WaitFor([&] { return static_cast<bool>(held); }, 20000));
+    ASSERT_TRUE(harness_->ReloadAndWait());
+    held(false, R"({"late":true})");
+    // The reply went to a page that no longer waits for it; the new page works normally.
+    EXPECT_EQ(Js(CallFrom("window", "Echo", "[1, 2], ")), R"([false,[1,2]])");
+    EXPECT_EQ(Js("return window.answered === undefined;"), "true");
+  });
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(BridgeEngineTest, MalformedMessagesFromTheWebProcessAreSurvived) {
+  int runs = 0;
+  ASSERT_TRUE(Register("Echo", [&](const std::string& p, NativeCompletion done) {
+    ++runs;
+    done(false, p);
+  }));
+  ui_.Run([&] {
+    // Each is dropped without a reply; the native function never runs.
+    Js(R"JS(
+      QvTest.send('CallCppFunction', '', '');
+      QvTest.send('CallCppFunction', '(ss)', "('Echo', '{}')");
+      QvTest.send('CallCppFunction', '(ssx)', "('Echo', '{}', 0)");
+      QvTest.send('CallCppFunction', 's', "'Echo'");
+      QvTest.send('ExecuteCppCallback', '(ii)', '(0, 0)');
+      QvTest.send('FocusedNodeChanged', '(s)', "('yes')");
+      QvTest.send('ExecuteJsCallback', '(ibs)', "(0, false, '{}')");
+      QvTest.send('NoSuchMessage', '(ssi)', "('Echo', '{}', 0)");
+      QvTest.send('', '(ssi)', "('Echo', '{}', 0)");
+    )JS");
+    EXPECT_EQ(Js(CallFrom("window", "Echo", "{n: 1}, ")), R"([false,{"n":1}])");
+  });
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(BridgeEngineTest, NativeCallsPageFunctionsAndGetsTheirResults) {
+  std::vector<std::string> results;
+  ui_.Run([&] {
+    Js("ClientBridge.register('sum', p => ({sum: p.a + p.b}));"
+       "ClientBridge.register('nothing', p => 5);");
+    ASSERT_TRUE(bridge_->CallJSFunction("nothing", "{}", kMainFrameId, [&](const std::string& r) {
+      results.push_back("nothing: " + r);
+    }));
+    ASSERT_TRUE(bridge_->CallJSFunction("sum", R"({"a":2,"b":3})", kMainFrameId,
+                                        [&](const std::string& r) { results.push_back(r); }));
+    EXPECT_TRUE(qv_test::WebViewHarness::WaitFor([&] { return !results.empty(); }, 20000));
+  });
+  EXPECT_EQ(results, std::vector<std::string>{R"({"sum":5})"});
+  EXPECT_EQ(bridge_->pending_native_call_count(), 1u);  // the primitive result was never answered
+}
+
+TEST_F(BridgeEngineTest, FocusOnAnEditableElementIsReported) {
+  ui_.Run([&] {
+    Js("document.getElementById('text').focus();");
+    EXPECT_TRUE(qv_test::WebViewHarness::WaitFor([&] { return bridge_->editable_focus(browser()); }, 20000));
+    Js("document.getElementById('button').focus();");
+    EXPECT_TRUE(qv_test::WebViewHarness::WaitFor([&] { return !bridge_->editable_focus(browser()); }, 20000));
+  });
+}
+
+}  // namespace
+}  // namespace comp

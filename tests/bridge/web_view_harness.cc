@@ -1,0 +1,104 @@
+#include "tests/bridge/web_view_harness.h"
+
+#include <chrono>
+
+namespace qv_test {
+
+WebViewHarness::WebViewHarness(const std::string& extension_dir, GTlsCertificate* certificate)
+    : extension_dir_(extension_dir) {
+  context_ = base::GObjectPtr<WebKitWebContext>::Adopt(webkit_web_context_new());
+  webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
+  webkit_web_context_add_path_to_sandbox(context_.get(), extension_dir_.c_str(), TRUE);
+  g_signal_connect(context_.get(), "initialize-web-extensions",
+                   G_CALLBACK(+[](WebKitWebContext* context, gpointer self) {
+                     webkit_web_context_set_web_extensions_directory(
+                         context, static_cast<WebViewHarness*>(self)->extension_dir_.c_str());
+                   }),
+                   this);
+  if (certificate) webkit_web_context_allow_tls_certificate_for_host(context_.get(), certificate, "127.0.0.1");
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window_), 640, 480);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), nullptr));
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                     if (event == WEBKIT_LOAD_FINISHED) static_cast<WebViewHarness*>(self)->load_finished_ = true;
+                   }),
+                   this);
+  g_signal_connect(view_, "load-failed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointer self) {
+                     static_cast<WebViewHarness*>(self)->load_failed_ = true;
+                     return FALSE;
+                   }),
+                   this);
+  g_signal_connect(view_, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+                     static_cast<WebViewHarness*>(self)->terminated_ = true;
+                   }),
+                   this);
+  gtk_widget_show_all(window_);
+}
+
+WebViewHarness::~WebViewHarness() {
+  g_signal_handlers_disconnect_by_data(view_, this);
+  gtk_widget_destroy(window_);
+}
+
+bool WebViewHarness::WaitFor(const std::function<bool()>& done, int timeout_ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  // Wakes the blocking iteration now and then, so the deadline is seen.
+  guint ticker = g_timeout_add(20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
+  g_source_remove(ticker);
+  return done();
+}
+
+bool WebViewHarness::WaitForLoad(int timeout_ms) {
+  return WaitFor([this] { return load_finished_ || terminated_; }, timeout_ms) && !load_failed_ && !terminated_;
+}
+
+bool WebViewHarness::LoadAndWait(const std::string& url, int timeout_ms) {
+  load_finished_ = load_failed_ = false;
+  webkit_web_view_load_uri(view_, url.c_str());
+  return WaitForLoad(timeout_ms);
+}
+
+bool WebViewHarness::ReloadAndWait(int timeout_ms) {
+  load_finished_ = load_failed_ = false;
+  webkit_web_view_reload(view_);
+  return WaitForLoad(timeout_ms);
+}
+
+std::string WebViewHarness::CallAsync(const std::string& body, int timeout_ms) {
+  struct State {
+    bool done = false;
+    std::string result;
+  } state;
+  webkit_web_view_call_async_javascript_function(
+      view_, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      +[](GObject* view, GAsyncResult* result, gpointer data) {
+        auto* state = static_cast<State*>(data);
+        GError* error_raw = nullptr;
+        auto value = base::GObjectPtr<JSCValue>::Adopt(webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(view), result, &error_raw));
+        base::GErrorPtr error(error_raw);
+        if (error) {
+          state->result = std::string("exception: ") + error->message;
+        } else if (!value || jsc_value_is_undefined(value.get())) {
+          state->result = "undefined";
+        } else {
+          base::GCharPtr json(jsc_value_to_json(value.get(), 0));
+          state->result = json ? json.get() : "undefined";
+        }
+        state->done = true;
+      },
+      &state);
+  if (!WaitFor([&] { return state.done; }, timeout_ms)) {
+    // The callback still holds &state: keep pumping until it has run.
+    WaitFor([&] { return state.done; }, 60000);
+    return "timeout";
+  }
+  return state.result;
+}
+
+}  // namespace qv_test

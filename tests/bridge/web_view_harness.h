@@ -1,0 +1,46 @@
+// A real WebKit view for bridge tests and benchmarks: its own web context with the extension folder and the
+// sandbox on, trust for one test certificate on 127.0.0.1, a view in a plain window, and waits that pump the main
+// loop with a deadline.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+
+#include "base/gobject_ptr.h"
+
+namespace qv_test {
+
+class WebViewHarness {
+ public:
+  WebViewHarness(const std::string& extension_dir, GTlsCertificate* certificate);
+  ~WebViewHarness();
+  WebViewHarness(const WebViewHarness&) = delete;
+  WebViewHarness& operator=(const WebViewHarness&) = delete;
+
+  WebKitWebView* view() const { return view_; }
+  // True once the web process of the view ended unexpectedly.
+  bool web_process_terminated() const { return terminated_; }
+
+  bool LoadAndWait(const std::string& url, int timeout_ms = 20000);
+  bool ReloadAndWait(int timeout_ms = 20000);
+  // Runs `body` as an async function in the page's main frame (it may return a promise) and returns the JSON text
+  // of its result, or "exception: <message>".
+  std::string CallAsync(const std::string& body, int timeout_ms = 20000);
+  // Pumps the default main context until `done` answers true or the time is up; answers `done()`.
+  static bool WaitFor(const std::function<bool()>& done, int timeout_ms);
+
+ private:
+  bool WaitForLoad(int timeout_ms);
+
+  std::string extension_dir_;
+  base::GObjectPtr<WebKitWebContext> context_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  bool load_finished_ = false;
+  bool load_failed_ = false;
+  bool terminated_ = false;
+};
+
+}  // namespace qv_test
