@@ -106,7 +106,6 @@ WindowImplBase::~WindowImplBase() {
   signals_.reset();
   if (layout_source_) g_source_remove(std::exchange(layout_source_, 0));
   root_.reset();
-  hot_ = pushed_ = capture_ = focus_ = nullptr;
   if (window_ && !destroyed_) gtk_widget_destroy(window_.get());
 }
 
@@ -284,7 +283,6 @@ bool WindowImplBase::BuildSkin(const std::string& skin_path) {
 }
 
 void WindowImplBase::AttachRoot(std::unique_ptr<Control> root) {
-  hot_ = pushed_ = capture_ = focus_ = nullptr;
   root_ = std::move(root);
   if (root_) root_->SetWindow(this, nullptr, true);
   NeedLayout();
@@ -461,7 +459,6 @@ void WindowImplBase::HandleDestroyed() {
   signals_.reset();
   if (layout_source_) g_source_remove(std::exchange(layout_source_, 0));
   root_.reset();
-  hot_ = pushed_ = capture_ = focus_ = nullptr;
   // The kit deletes the object once the native window's teardown has unwound.
   base::ThreadManager::PostWeakTask(base::kUiThreadId, *this, [this]() { OnFinalMessage(); });
 }
@@ -669,52 +666,33 @@ bool WindowImplBase::HandleButtonPress(const GdkEventButton* e) {
     return TRUE;
   }
   if (e->type == GDK_3BUTTON_PRESS) return TRUE;
-  Control* target = FindControlAt(p);
-  if (!target) return TRUE;
   // Our controls take the keyboard: a native child that had it gives it up.
-  gtk_window_set_focus(GTK_WINDOW(window_.get()), nullptr);
+  if (FindControlAt(p)) gtk_window_set_focus(GTK_WINDOW(window_.get()), nullptr);
   if (e->button == GDK_BUTTON_PRIMARY) {
-    if (e->type == GDK_2BUTTON_PRESS) {
-      SendEvent(target, EventType::kDoubleClick, p, e->state);
-      return TRUE;
-    }
-    pushed_ = target;
-    capture_ = target;
-    SetHot(target, p);
-    SendEvent(target, EventType::kButtonDown, p, e->state);
+    if (e->type == GDK_2BUTTON_PRESS) router_.DoubleClick(p, e->state);
+    else router_.ButtonDown(p, e->state);
   } else if (e->button == GDK_BUTTON_SECONDARY && e->type == GDK_BUTTON_PRESS) {
-    SendEvent(target, EventType::kContextMenu, p, e->state);
+    router_.RightButtonDown(p, e->state);
   }
   return TRUE;
 }
 
 bool WindowImplBase::HandleButtonRelease(const GdkEventButton* e) {
-  if (e->button != GDK_BUTTON_PRIMARY) return FALSE;
   const Point p = EventPoint(e->x, e->y);
-  Control* target = pushed_ ? pushed_ : capture_;
-  pushed_ = nullptr;
-  capture_ = nullptr;
-  if (target) SendEvent(target, EventType::kButtonUp, p, e->state);
-  // The control under the mouse may have changed while it was held.
-  if (root_) SetHot(FindControlAt(p), p);
+  if (e->button == GDK_BUTTON_PRIMARY) router_.ButtonUp(p, e->state);
+  else if (e->button == GDK_BUTTON_SECONDARY) router_.RightButtonUp(p, e->state);
+  else return FALSE;
   return TRUE;
 }
 
 bool WindowImplBase::HandleMotion(const GdkEventMotion* e) {
-  const Point p = EventPoint(e->x, e->y);
   SetMouseInside(true);
-  if (capture_) {
-    SendEvent(capture_, EventType::kMouseMove, p, e->state);
-    return TRUE;
-  }
-  Control* under = FindControlAt(p);
-  SetHot(under, p);
-  if (under) SendEvent(under, EventType::kMouseMove, p, e->state);
+  router_.MouseMove(EventPoint(e->x, e->y), e->state);
   return TRUE;
 }
 
 bool WindowImplBase::HandleLeave() {
-  if (!capture_) SetHot(nullptr, {});
+  router_.MouseLeaveWindow();
   SetMouseInside(false);
   return FALSE;
 }
@@ -726,9 +704,6 @@ void WindowImplBase::SetMouseInside(bool inside) {
 }
 
 bool WindowImplBase::HandleScroll(const GdkEventScroll* e) {
-  const Point p = EventPoint(e->x, e->y);
-  Control* target = FindControlAt(p);
-  if (!target) return FALSE;
   int delta = 0;
   switch (e->direction) {
     case GDK_SCROLL_UP: delta = 120; break;
@@ -737,13 +712,7 @@ bool WindowImplBase::HandleScroll(const GdkEventScroll* e) {
     default: return FALSE;
   }
   if (delta == 0) return FALSE;
-  EventArgs args;
-  args.type = EventType::kScrollWheel;
-  args.sender = target;
-  args.mouse = p;
-  args.wheel_delta = delta;
-  args.modifiers = e->state;
-  target->HandleEvent(args);
+  router_.ScrollWheel(EventPoint(e->x, e->y), delta, e->state);
   return TRUE;
 }
 
@@ -752,86 +721,34 @@ bool WindowImplBase::HandleKey(const GdkEventKey* e, bool down) {
   GtkWidget* focus_widget = gtk_window_get_focus(GTK_WINDOW(window_.get()));
   if (focus_widget && focus_widget != window_.get()) return FALSE;
   if (down && OnKeyDown(e->keyval, e->state)) return TRUE;
-  if (!focus_) return FALSE;
-  // Keep the control alive-check simple: the focus pointer is cleared by ControlRemoved.
-  EventArgs args;
-  args.type = down ? EventType::kKeyDown : EventType::kKeyUp;
-  args.sender = focus_;
-  args.key = e->keyval;
-  args.modifiers = e->state;
-  focus_->HandleEvent(args);
-  if (down && focus_) {
-    const gunichar ch = gdk_keyval_to_unicode(e->keyval);
-    if (ch >= 0x20 && ch != 0x7f && !(e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) {
-      char utf8[8] = {};
-      g_unichar_to_utf8(ch, utf8);
-      EventArgs typed;
-      typed.type = EventType::kChar;
-      typed.sender = focus_;
-      typed.key = e->keyval;
-      typed.modifiers = e->state;
-      typed.text = utf8;
-      focus_->HandleEvent(typed);
-    }
+  if (!down) return router_.KeyUp(e->keyval, e->state);
+  bool handled = router_.KeyDown(e->keyval, e->state);
+  const gunichar ch = gdk_keyval_to_unicode(e->keyval);
+  if (ch >= 0x20 && ch != 0x7f && !(e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) {
+    char utf8[8] = {};
+    g_unichar_to_utf8(ch, utf8);
+    handled = router_.Char(utf8, e->state) || handled;
   }
-  return TRUE;
+  return handled;
 }
 
-void WindowImplBase::HandleActive() {
-  const bool active = IsActive();
-  if (!active && focus_) {
-    // Losing the window's activation ends any press in progress.
-    pushed_ = capture_ = nullptr;
-  }
-  OnActivate(active);
-}
+void WindowImplBase::HandleActive() { OnActivate(IsActive()); }
 
 void WindowImplBase::HandleVisibility(bool visible) {
   OnShowChanged(visible);
   WriteInspect();
 }
 
-void WindowImplBase::SendEvent(Control* control, EventType type, Point mouse, unsigned modifiers) {
-  if (!control) return;
-  EventArgs args;
-  args.type = type;
-  args.sender = control;
-  args.mouse = mouse;
-  args.modifiers = modifiers;
-  control->HandleEvent(args);
-}
+void WindowImplBase::SetCapture(Control* control) { router_.SetCapture(control); }
 
-void WindowImplBase::SetHot(Control* control, Point mouse) {
-  if (control == hot_) return;
-  Control* old = hot_;
-  hot_ = control;
-  if (old) SendEvent(old, EventType::kMouseLeave, mouse);
-  // The leave handler may have removed the new control.
-  if (hot_ == control && control) SendEvent(control, EventType::kMouseEnter, mouse);
-}
-
-void WindowImplBase::SetCapture(Control* control) { capture_ = control; }
-
-void WindowImplBase::ReleaseCapture(Control* control) {
-  if (capture_ == control) capture_ = nullptr;
-}
+void WindowImplBase::ReleaseCapture(Control* control) { router_.ReleaseCapture(control); }
 
 void WindowImplBase::SetFocusControl(Control* control) {
-  if (focus_ == control) return;
-  Control* old = focus_;
-  focus_ = control;
-  if (old) SendEvent(old, EventType::kKillFocus, {});
-  if (focus_ == control && control) {
-    if (window_) gtk_window_set_focus(GTK_WINDOW(window_.get()), nullptr);
-    SendEvent(control, EventType::kSetFocus, {});
-  }
+  // Taking the keyboard for a control takes it from any native child.
+  if (control && window_) gtk_window_set_focus(GTK_WINDOW(window_.get()), nullptr);
+  router_.SetFocus(control);
 }
 
-void WindowImplBase::ControlRemoved(Control* control) {
-  if (hot_ == control) hot_ = nullptr;
-  if (pushed_ == control) pushed_ = nullptr;
-  if (capture_ == control) capture_ = nullptr;
-  if (focus_ == control) focus_ = nullptr;
-}
+void WindowImplBase::ControlRemoved(Control* control) { router_.ControlRemoved(control); }
 
 }  // namespace ui

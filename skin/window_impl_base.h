@@ -16,6 +16,7 @@
 #include "base/weak_callback.h"
 #include "skin/control.h"
 #include "skin/hit_test.h"
+#include "skin/input_router.h"
 #include "skin/window_host.h"
 #include "skin/window_settings.h"
 
@@ -80,7 +81,7 @@ class WindowImplBase : public WindowHost, public base::SupportWeakCallback {
   void SetCapture(Control* control) override;
   void ReleaseCapture(Control* control) override;
   void SetFocusControl(Control* control) override;
-  Control* GetFocusControl() const override { return focus_; }
+  Control* GetFocusControl() const override { return router_.focus(); }
   void ControlRemoved(Control* control) override;
   GtkWidget* GetNativeContainer() const override { return container_.get(); }
   std::string GetWindowClassName() const override = 0;
@@ -154,8 +155,6 @@ class WindowImplBase : public WindowHost, public base::SupportWeakCallback {
   void HandleVisibility(bool visible);
   void HandleDestroyed();
 
-  void SendEvent(Control* control, EventType type, Point mouse, unsigned modifiers = 0);
-  void SetHot(Control* control, Point mouse);
   void SetMouseInside(bool inside);
 
   base::GObjectPtr<GtkWidget> window_;
@@ -165,10 +164,8 @@ class WindowImplBase : public WindowHost, public base::SupportWeakCallback {
   WindowImplBase* parent_ = nullptr;
   std::weak_ptr<base::WeakFlag> parent_alive_;
 
-  Control* hot_ = nullptr;
-  Control* pushed_ = nullptr;
-  Control* capture_ = nullptr;
-  Control* focus_ = nullptr;
+  // Hot tracking, presses with capture, clicks, focus and keys among the controls.
+  InputRouter router_{[this]() { return root_.get(); }};
 
   SizeState size_state_ = SizeState::kRestored;
   Rect last_pos_;

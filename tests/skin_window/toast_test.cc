@@ -1,0 +1,123 @@
+// The kit's toast on Xvfb with openbox.
+#include "skin/toast.h"
+
+#include <gtest/gtest.h>
+
+#include "skin/label.h"
+#include "tests/skin_window/window_fixture.h"
+
+namespace qvtest {
+namespace {
+
+using std::chrono::milliseconds;
+
+const char kToastXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window size="240,60" shadowattached="false">
+  <Box bkcolor="black">
+    <Label name="content" normaltextcolor="white" align="center"/>
+    <Button name="close_btn" width="20" height="20" halign="right" valign="top" bkcolor="red" text="x"/>
+  </Box>
+</Window>
+)";
+
+const char kOwnerXml[] = R"(<Window size="572,372"><Box bkcolor="grey"/></Window>)";
+
+std::string ContentText(ui::Toast* toast) {
+  auto* label = dynamic_cast<ui::LabelTemplate<ui::Control>*>(toast->FindControl("content"));
+  return label ? label->GetText() : "<no label>";
+}
+
+class ToastTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    skins_.Add("toast/toast.xml", kToastXml);
+    skins_.Add("test/owner.xml", kOwnerXml);
+  }
+  // Shows a toast and waits until it is on screen.
+  ui::Toast* Show(const std::string& text, int duration_ms, ui::WindowImplBase* owner = nullptr) {
+    ui::Toast* toast = ui::Toast::ShowToast(text, duration_ms, owner);
+    EXPECT_TRUE(toast);
+    if (toast) {
+      EXPECT_TRUE(WaitFor([&]() {
+        return toast->IsWindowVisible() && !toast->FindControl("content")->GetPos().IsEmpty();
+      }));
+      Pump(milliseconds(150));
+    }
+    return toast;
+  }
+  SkinFolder skins_;
+};
+
+TEST_F(ToastTest, CentredOverItsOwnerAndClosesItselfAfterItsTime) {
+  RunOnUiThread([&]() {
+    auto record = std::make_shared<WindowRecord>();
+    auto* owner = new TestWindow("owner.xml", record);
+    ASSERT_TRUE(owner->Create(nullptr, "Owner"));
+    owner->SetPos({300, 200, 900, 600});
+    owner->ShowWindow();
+    ASSERT_TRUE(WaitFor([&]() { return owner->IsWindowVisible() && owner->GetPos().left == 300; }));
+
+    const auto shown = std::chrono::steady_clock::now();
+    ui::Toast* toast = Show("Saved.", 800, owner);
+    ASSERT_TRUE(toast);
+    auto alive = toast->GetWeakFlag();
+    EXPECT_EQ(ContentText(toast), "Saved.");
+    const ui::Rect pos = toast->GetPos();
+    EXPECT_EQ(pos.width(), 240);
+    EXPECT_EQ((pos.left + pos.right) / 2, 600);
+    EXPECT_EQ((pos.top + pos.bottom) / 2, 400);
+    EXPECT_NE(Run("xdotool search --classname '^Toast$'"), "");
+
+    EXPECT_TRUE(WaitFor([&]() { return alive.expired(); }, milliseconds(4000)));
+    EXPECT_GE(std::chrono::steady_clock::now() - shown, milliseconds(800));
+    EXPECT_EQ(Run("xdotool search --classname '^Toast$'"), "");
+    EXPECT_TRUE(owner->IsWindowVisible());
+    owner->Close();
+    WaitFor([&]() { return record->final_message; });
+  });
+}
+
+TEST_F(ToastTest, CloseButtonShowsWhileTheMouseIsOverIt) {
+  RunOnUiThread([&]() {
+    Run("xdotool mousemove --sync 5 5");
+    ui::Toast* toast = Show("Hover me", 0);
+    ASSERT_TRUE(toast);
+    auto alive = toast->GetWeakFlag();
+    ui::Control* close = toast->FindControl("close_btn");
+    EXPECT_FALSE(close->IsVisible());
+    const ui::Rect pos = toast->GetPos();
+    RunPumping("xdotool mousemove --sync " + std::to_string(pos.left + 40) + " " + std::to_string(pos.top + 30));
+    EXPECT_TRUE(WaitFor([&]() { return close->IsVisible(); }));
+    RunPumping("xdotool mousemove --sync 5 5");
+    EXPECT_TRUE(WaitFor([&]() { return !close->IsVisible(); }));
+    // Without a duration it stays until closed.
+    Pump(milliseconds(300));
+    ASSERT_FALSE(alive.expired());
+    RunPumping("xdotool mousemove --sync " + std::to_string(pos.left + 40) + " " + std::to_string(pos.top + 30));
+    ASSERT_TRUE(WaitFor([&]() { return close->IsVisible() && !close->GetPos().IsEmpty(); }));
+    Pump(milliseconds(100));
+    MouseClick(ScreenCenter(*toast, "close_btn"));
+    EXPECT_TRUE(WaitFor([&]() { return alive.expired(); }));
+  });
+}
+
+TEST_F(ToastTest, EscapeAndDoubleClickCloseIt) {
+  RunOnUiThread([&]() {
+    for (const std::string how : {"escape", "double click"}) {
+      ui::Toast* toast = Show(how, 0);
+      ASSERT_TRUE(toast);
+      auto alive = toast->GetWeakFlag();
+      const ui::Rect pos = toast->GetPos();
+      if (how == "escape") {
+        ASSERT_TRUE(WaitFor([&]() { return toast->IsActive(); })) << "toast never got the focus";
+        RunPumping("xdotool key Escape");
+      } else {
+        MouseClick({pos.left + 40, pos.top + 40}, 2);
+      }
+      EXPECT_TRUE(WaitFor([&]() { return alive.expired(); })) << how;
+    }
+  });
+}
+
+}  // namespace
+}  // namespace qvtest

@@ -1,0 +1,283 @@
+// Real skin windows on Xvfb with openbox, driven by xdotool.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "skin/box.h"
+#include "tests/skin_window/window_fixture.h"
+
+namespace qvtest {
+namespace {
+
+using std::chrono::milliseconds;
+using ui::Point;
+using ui::Rect;
+
+// 372x272 plus the default 14-pixel shadow: a 400x300 window whose visible part starts 14 pixels in.
+const char kWindowXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window size="372,272" caption="0,0,0,32" sizebox="6,6,6,6" mininfo="200,150">
+  <VBox bkcolor="white" name="body">
+    <HBox height="32" bkcolor="blue" name="titlebar">
+      <Label name="title" text="Skin window" normaltextcolor="white" textpadding="8,0,0,0"/>
+      <Button name="capbtn" width="32" height="32" bkcolor="green" text="C" normaltextcolor="white"/>
+      <Button name="minbtn" width="32" height="32" bkcolor="grey" text="_"/>
+      <Button name="maxbtn" width="32" height="32" bkcolor="grey" text="M"/>
+      <Button name="restorebtn" width="32" height="32" bkcolor="grey" text="R" visible="false"/>
+      <Button name="closebtn" width="32" height="32" bkcolor="red" text="X" normaltextcolor="white"/>
+    </HBox>
+    <Label name="body_text" text="Quellvarn" normaltextcolor="black" align="center"/>
+  </VBox>
+</Window>
+)";
+
+constexpr Rect kStart{100, 100, 500, 400};
+
+class SkinWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    skins_.Add("test/window.xml", kWindowXml);
+    record_ = std::make_shared<WindowRecord>();
+  }
+
+  // Creates the test window at kStart and waits until it is shown and laid out there.
+  TestWindow* Open(const std::string& skin = "window.xml") {
+    auto* w = new TestWindow(skin, record_);
+    if (!w->Create(nullptr, "Skin test")) {
+      delete w;
+      ADD_FAILURE() << "creation failed";
+      return nullptr;
+    }
+    alive_ = w->GetWeakFlag();
+    w->SetPos(kStart);
+    w->ShowWindow(true, true);
+    const bool ready = WaitFor([&]() {
+      ui::Control* close = w->FindControl("closebtn");
+      return w->IsWindowVisible() && w->GetPos() == kStart && close && !close->GetPos().IsEmpty();
+    });
+    EXPECT_TRUE(ready) << "window not shown at its place";
+    Pump(milliseconds(200));
+    return w;
+  }
+
+  bool Alive() const { return !alive_.expired(); }
+
+  SkinFolder skins_;
+  std::shared_ptr<WindowRecord> record_;
+  std::weak_ptr<base::WeakFlag> alive_;
+};
+
+TEST_F(SkinWindowTest, CaptionDragMovesTheWindowAndDoubleClickDoesNothing) {
+  RunOnUiThread([&]() {
+    TestWindow* w = Open();
+    ASSERT_TRUE(w);
+    const Point grab{kStart.left + 14 + 60, kStart.top + 14 + 16};
+    MouseDrag(grab, {grab.x + 150, grab.y + 80});
+    EXPECT_TRUE(WaitFor([&]() { return w->GetPos().left == kStart.left + 150; }));
+    EXPECT_EQ(w->GetPos(), kStart.Offset(150, 80));
+
+    const Rect moved = w->GetPos();
+    MouseClick({moved.left + 14 + 60, moved.top + 14 + 16}, 2);
+    Pump(milliseconds(400));
+    EXPECT_FALSE(w->IsMaximized());
+    EXPECT_EQ(w->GetPos(), moved);
+    EXPECT_TRUE(record_->states.empty());
+    w->Close();
+    WaitFor([&]() { return !Alive(); });
+  });
+}
+
+TEST_F(SkinWindowTest, SizingBorderResizesAndControlsFollow) {
+  RunOnUiThread([&]() {
+    TestWindow* w = Open();
+    ASSERT_TRUE(w);
+    // Right band (6 pixels inside the shadow), then the bottom-right corner.
+    MouseDrag({kStart.right - 14 - 3, kStart.top + 150}, {kStart.right - 14 - 3 + 120, kStart.top + 150});
+    EXPECT_TRUE(WaitFor([&]() { return w->GetPos().width() == 520; })) << w->GetPos().width();
+    EXPECT_EQ(w->GetPos().left, kStart.left);
+    EXPECT_EQ(w->GetPos().height(), 300);
+    MouseDrag({w->GetPos().right - 14 - 2, w->GetPos().bottom - 14 - 2},
+              {w->GetPos().right - 14 - 2 + 30, w->GetPos().bottom - 14 - 2 + 40});
+    EXPECT_TRUE(WaitFor([&]() { return w->GetPos().height() == 340; })) << w->GetPos().height();
+    EXPECT_EQ(w->GetPos().width(), 550);
+    // The layout follows the new size: the close button stays at the right end of the title bar.
+    EXPECT_TRUE(WaitFor([&]() { return w->FindControl("closebtn")->GetPos().right == 550 - 14; }));
+    w->Close();
+    WaitFor([&]() { return !Alive(); });
+  });
+}
+
+TEST_F(SkinWindowTest, ButtonInsideTheCaptionStillClicks) {
+  RunOnUiThread([&]() {
+    TestWindow* w = Open();
+    ASSERT_TRUE(w);
+    int clicks = 0;
+    w->FindControl("capbtn")->AttachClick([&](ui::EventArgs& e) {
+      EXPECT_EQ(e.sender, w->FindControl("capbtn"));
+      ++clicks;
+      return true;
+    });
+    MouseClick(ScreenCenter(*w, "capbtn"));
+    EXPECT_TRUE(WaitFor([&]() { return clicks == 1; }));
+    // A press and drag that starts on the button does not move the window.
+    const Point c = ScreenCenter(*w, "capbtn");
+    MouseDrag(c, {c.x + 60, c.y + 60});
+    Pump(milliseconds(300));
+    EXPECT_EQ(w->GetPos(), kStart);
+    EXPECT_EQ(clicks, 1);  // released outside the button: no click
+    w->Close();
+    WaitFor([&]() { return !Alive(); });
+  });
+}
+
+TEST_F(SkinWindowTest, MaxAndRestoreButtonsSwapAndUseTheWorkArea) {
+  RunOnUiThread([&]() {
+    TestWindow* w = Open();
+    ASSERT_TRUE(w);
+    const Rect work = w->GetWorkArea();
+    ASSERT_FALSE(work.IsEmpty());
+    ui::Control* max_btn = w->FindControl("maxbtn");
+    ui::Control* restore_btn = w->FindControl("restorebtn");
+    MouseClick(ScreenCenter(*w, "maxbtn"));
+    EXPECT_TRUE(WaitFor([&]() { return w->IsMaximized() && w->GetPos() == work; }))
+        << w->GetPos().left << "," << w->GetPos().top << " " << w->GetPos().width() << "x" << w->GetPos().height();
+    EXPECT_FALSE(max_btn->IsVisible());
+    EXPECT_TRUE(restore_btn->IsVisible());
+    // Maximised, the sizing band is plain client area.
+    EXPECT_EQ(w->HitTestPoint({work.width() - 14 - 2, 200}), ui::HitArea::kClient);
+    EXPECT_TRUE(WaitFor([&]() { return restore_btn->GetPos().right == work.width() - 14 - 32; }));
+
+    MouseClick(ScreenCenter(*w, "restorebtn"));
+    EXPECT_TRUE(WaitFor([&]() { return !w->IsMaximized() && w->GetPos() == kStart; }));
+    EXPECT_TRUE(max_btn->IsVisible());
+    EXPECT_FALSE(restore_btn->IsVisible());
+    ASSERT_EQ(record_->states.size(), 2u);
+    EXPECT_EQ(record_->states[0], ui::SizeState::kMaximized);
+    EXPECT_EQ(record_->states[1], ui::SizeState::kRestored);
+    w->Close();
+    WaitFor([&]() { return !Alive(); });
+  });
+}
+
+TEST_F(SkinWindowTest, CloseButtonFadesThenClosesWithResultOne) {
+  RunOnUiThread([&]() {
+    TestWindow* w = Open();
+    ASSERT_TRUE(w);
+    const unsigned long xid = w->GetXid();
+    const Point close = ScreenCenter(*w, "closebtn");
+    Run("xdotool mousemove --sync " + std::to_string(close.x) + " " + std::to_string(close.y));
+    Pump(milliseconds(100));
+    const auto clicked = std::chrono::steady_clock::now();
+    RunPumping("xdotool click 1");
+    // The root hides at once; the window stays until the fade is over.
+    EXPECT_TRUE(WaitFor([&]() { return !w->GetRoot()->IsOwnVisible(); }, milliseconds(200)));
+    EXPECT_TRUE(WaitFor([&]() { return record_->final_message; }, milliseconds(3000)));
+    EXPECT_FALSE(Alive());
+    EXPECT_EQ(record_->close_calls, 1);
+    EXPECT_EQ(record_->close_result, 1);
+    EXPECT_GE(record_->closed_at - clicked, milliseconds(280));
+    // The X window is gone too.
+    EXPECT_EQ(Run("xdotool search --classname '^Test_window$' 2>/dev/null"), "") << xid;
+  });
+}
+
+TEST_F(SkinWindowTest, CloseRefusedKeepsTheWindowAndShowsTheRootAgain) {
+  RunOnUiThread([&]() {
+    TestWindow* w = Open();
+    ASSERT_TRUE(w);
+    record_->keep_open = true;
+    w->Close(7);
+    EXPECT_TRUE(WaitFor([&]() { return record_->close_calls == 1; }));
+    EXPECT_EQ(record_->close_result, 7);
+    Pump(milliseconds(100));
+    EXPECT_TRUE(Alive());
+    EXPECT_TRUE(w->GetRoot()->IsOwnVisible());
+    // A window manager close skips the fade.
+    record_->keep_open = false;
+    Run("wmctrl -i -c " + std::to_string(w->GetXid()));
+    EXPECT_TRUE(WaitFor([&]() { return !Alive(); }));
+    EXPECT_EQ(record_->close_calls, 2);
+    EXPECT_EQ(record_->close_result, 0);
+  });
+}
+
+TEST_F(SkinWindowTest, MissingSkinShowsTheMessageBoxAndCreatesNoWindow) {
+  RunOnUiThread([&]() {
+    std::string found_by_title, dialog_text;
+    // The box runs its own loop: look at it from a timer inside that loop, then answer it.
+    guint timer = g_timeout_add(100, +[](gpointer data) -> gboolean {
+      auto* out = static_cast<std::pair<std::string*, std::string*>*>(data);
+      GList* tops = gtk_window_list_toplevels();
+      GtkWidget* dialog = nullptr;
+      for (GList* l = tops; l; l = l->next) {
+        if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data))) dialog = GTK_WIDGET(l->data);
+      }
+      g_list_free(tops);
+      if (!dialog) return G_SOURCE_CONTINUE;
+      *out->first = Run("xdotool search --name '^Skin$' 2>/dev/null");
+      gchar* text = nullptr;
+      g_object_get(dialog, "text", &text, nullptr);
+      *out->second = text ? text : "";
+      g_free(text);
+      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+      return G_SOURCE_REMOVE;
+    }, new std::pair<std::string*, std::string*>(&found_by_title, &dialog_text));
+    auto* w = new TestWindow("missing.xml", record_);
+    EXPECT_FALSE(w->Create(nullptr, "Skin test"));
+    EXPECT_EQ(w->GetNativeWindow(), nullptr);
+    EXPECT_EQ(w->GetNativeContainer(), nullptr);
+    delete w;
+    g_source_remove(timer);
+    EXPECT_NE(found_by_title, "");
+    EXPECT_EQ(dialog_text, "Failed to load xml file test/missing.xml");
+    Pump(milliseconds(100));
+    EXPECT_EQ(Run("xdotool search --classname '^Test_window$' 2>/dev/null"), "");
+    EXPECT_FALSE(record_->final_message);
+  });
+}
+
+TEST_F(SkinWindowTest, SkinWithoutControlsIsAFailedCreationToo) {
+  skins_.Add("test/empty.xml", "<Window size=\"100,100\"><Font name=\"x\"/></Window>");
+  RunOnUiThread([&]() {
+    guint timer = g_timeout_add(50, +[](gpointer) -> gboolean {
+      GList* tops = gtk_window_list_toplevels();
+      for (GList* l = tops; l; l = l->next) {
+        if (GTK_IS_MESSAGE_DIALOG(l->data)) gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_OK);
+      }
+      g_list_free(tops);
+      return G_SOURCE_CONTINUE;
+    }, nullptr);
+    auto* w = new TestWindow("empty.xml", record_);
+    EXPECT_FALSE(w->Create(nullptr, "Skin test"));
+    delete w;
+    g_source_remove(timer);
+  });
+}
+
+TEST_F(SkinWindowTest, InspectDumpDescribesWindowAndControls) {
+  const std::string folder = skins_.root() + "/inspect";
+  g_setenv("QUELLVARN_INSPECT", folder.c_str(), TRUE);
+  RunOnUiThread([&]() {
+    TestWindow* w = Open();
+    ASSERT_TRUE(w);
+    const std::string file = folder + "/Test_window-" + std::to_string(w->GetXid()) + ".json";
+    // The dump is written on layout and visibility changes; check it with a real JSON reader.
+    const std::string check = "python3 -c '"
+        "import json,sys; d=json.load(open(sys.argv[1]));"
+        "f=lambda c: [c]+[x for k in c[\"children\"] for x in f(k)];"
+        "b={c[\"name\"]:c for c in f(d[\"root\"])}[\"closebtn\"];"
+        "print(d[\"class_name\"], d[\"title\"], d[\"visible\"], d[\"rect\"][\"left\"], d[\"rect\"][\"width\"],"
+        " b[\"element\"], b[\"text\"], b[\"visible\"], b[\"enabled\"], b[\"rect\"][\"right\"], b[\"rect\"][\"top\"])' ";
+    EXPECT_TRUE(WaitFor([&]() { return g_file_test(file.c_str(), G_FILE_TEST_EXISTS); }));
+    EXPECT_EQ(Run(check + file),
+              "Test_window Skin test True 100 400 Button X True True " + std::to_string(kStart.right - 14) + " " +
+                  std::to_string(kStart.top + 14) + "\n");
+    w->ShowWindow(false);
+    EXPECT_TRUE(WaitFor([&]() { return Run(check + file).find("Skin test False") != std::string::npos; }));
+    w->Close();
+    WaitFor([&]() { return !Alive(); });
+  });
+  g_unsetenv("QUELLVARN_INSPECT");
+}
+
+}  // namespace
+}  // namespace qvtest
