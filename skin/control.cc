@@ -1,8 +1,59 @@
 #include "skin/control.h"
 
+#include <algorithm>
+#include <unordered_map>
+
+#include "skin/animation.h"
+#include "skin/box.h"
+#include "skin/global_manager.h"
+#include "skin/markup/values.h"
+#include "skin/render.h"
 #include "skin/window_host.h"
 
 namespace ui {
+namespace {
+
+constexpr int kHotFadeMs = 150;
+constexpr int kShowFadeMs = 200;
+// Classes may name classes; a cycle must not recurse without end.
+constexpr int kMaxClassDepth = 16;
+thread_local int g_class_depth = 0;
+
+int ClampAlpha(int v) { return std::clamp(v, 0, 255); }
+
+}  // namespace
+
+EventType EventTypeFromSkinName(const std::string& name) {
+  static const std::unordered_map<std::string, EventType> kNames = {
+      {"all", EventType::kAll},
+      {"keydown", EventType::kKeyDown},
+      {"keyup", EventType::kKeyUp},
+      {"char", EventType::kChar},
+      {"syskey", EventType::kSysKey},
+      {"setfocus", EventType::kSetFocus},
+      {"killfocus", EventType::kKillFocus},
+      {"setcursor", EventType::kSetCursor},
+      {"mousemove", EventType::kMouseMove},
+      {"mouseenter", EventType::kMouseEnter},
+      {"mouseleave", EventType::kMouseLeave},
+      {"mousehover", EventType::kMouseHover},
+      {"buttondown", EventType::kButtonDown},
+      {"buttonup", EventType::kButtonUp},
+      {"rbuttondown", EventType::kRButtonDown},
+      {"doubleclick", EventType::kDoubleClick},
+      {"select", EventType::kSelect},
+      {"unselect", EventType::kUnselect},
+      {"menu", EventType::kContextMenu},
+      {"scrollwheel", EventType::kScrollWheel},
+      {"scrollchange", EventType::kScrollChange},
+      {"valuechange", EventType::kValueChange},
+      {"return", EventType::kReturn},
+      {"tab", EventType::kTab},
+      {"windowclose", EventType::kWindowClose},
+  };
+  auto it = kNames.find(name);
+  return it == kNames.end() ? EventType::kNone : it->second;
+}
 
 Control::Control() = default;
 
@@ -22,34 +73,651 @@ void Control::SetWindow(WindowHost* window, Box* parent, bool init) {
 void Control::Init() {}
 
 void Control::SetPos(Rect rect, bool need_invalidate) {
+  need_parent_layout_ = false;
+  if (rect == rect_) return;
   if (need_invalidate) Invalidate();
   rect_ = rect;
   if (need_invalidate) Invalidate();
 }
 
 void Control::SetVisible(bool visible) {
+  if (show_animation_) show_animation_->Stop();
+  show_progress_ = 255;
   if (visible_ == visible) return;
+  // Repaint the area while the control still covers it.
+  if (!visible) Invalidate();
   visible_ = visible;
+  Arrange();
+}
+
+void Control::SetInternVisible(bool visible) {
+  if (intern_visible_ == visible) return;
+  intern_visible_ = visible;
+  if (!visible && window_) {
+    // A hidden control can hold neither focus nor capture.
+    if (window_->GetFocusControl() == this) window_->SetFocusControl(nullptr);
+  }
+}
+
+void Control::Invalidate() {
+  if (window_ && IsVisible() && !rect_.IsEmpty()) {
+    Rect r = rect_.Offset(render_offset_.x, render_offset_.y);
+    window_->Invalidate(r);
+  }
+}
+
+void Control::Arrange() {
+  need_parent_layout_ = true;
+  for (Box* p = parent_; p; p = p->GetParent()) p->MarkLayoutDirty();
   if (window_) window_->NeedLayout();
   Invalidate();
 }
 
-void Control::SetInternVisible(bool visible) { intern_visible_ = visible; }
-
-bool Control::SetAttribute(const std::string& name, const std::string& value) {
-  if (name == "name") {
-    name_ = value;
-    return true;
-  }
-  return false;
+void Control::RelayoutSelf() {
+  if (IsContainer()) static_cast<Box*>(this)->MarkLayoutDirty();
+  Arrange();
 }
 
-void Control::Paint(cairo_t*, const Rect&) {}
+// ---- Attributes ----
 
-void Control::HandleEvent(EventArgs&) {}
+bool Control::SetAttribute(const std::string& name, const std::string& value) {
+  using namespace markup;
+  auto state_of = [](const std::string& prefix, const std::string& n, const std::string& suffix,
+                     ControlState* out) {
+    static const std::pair<const char*, ControlState> kStates[] = {{"normal", ControlState::kNormal},
+                                                                    {"hot", ControlState::kHot},
+                                                                    {"pushed", ControlState::kPushed},
+                                                                    {"disabled", ControlState::kDisabled}};
+    for (auto& [word, st] : kStates) {
+      if (n == prefix + word + suffix) {
+        *out = st;
+        return true;
+      }
+    }
+    return false;
+  };
+  ControlState st;
+  if (name == "class") {
+    ApplyClasses(value);
+  } else if (name == "name") {
+    name_ = value;
+  } else if (name == "width" || name == "height") {
+    int v = value == "stretch" ? kLengthStretch : value == "auto" ? kLengthAuto : ParseInt(value);
+    if (v < 0 && v != kLengthStretch && v != kLengthAuto) return true;
+    // A literal "-1" or "-2" is a negative number, not a keyword.
+    if (v < 0 && value != "stretch" && value != "auto") return true;
+    name == "width" ? SetFixedWidth(v) : SetFixedHeight(v);
+  } else if (name == "minwidth") {
+    SetMinWidth(ParseInt(value));
+  } else if (name == "minheight") {
+    SetMinHeight(ParseInt(value));
+  } else if (name == "maxwidth") {
+    SetMaxWidth(ParseInt(value));
+  } else if (name == "maxheight") {
+    SetMaxHeight(ParseInt(value));
+  } else if (name == "margin") {
+    if (auto r = ParseRect(value)) SetMargin(*r);
+  } else if (name == "halign") {
+    if (value == "left") SetHorAlign(HorAlign::kLeft);
+    else if (value == "center") SetHorAlign(HorAlign::kCenter);
+    else if (value == "right") SetHorAlign(HorAlign::kRight);
+  } else if (name == "valign") {
+    if (value == "top") SetVerAlign(VerAlign::kTop);
+    else if (value == "center") SetVerAlign(VerAlign::kCenter);
+    else if (value == "bottom") SetVerAlign(VerAlign::kBottom);
+  } else if (name == "float") {
+    SetFloat(ParseBool(value));
+  } else if (name == "bkcolor") {
+    SetBkColor(value);
+  } else if (name == "bkcolor1") {
+    bk_color1_ = value;
+    Invalidate();
+  } else if (state_of("", name, "color", &st)) {
+    SetStateColor(st, value);
+    if (st == ControlState::kHot) fade_hot_ = true;
+  } else if (name == "bkimage") {
+    SetBkImage(value);
+  } else if (state_of("", name, "image", &st)) {
+    SetStateImage(st, value);
+    if (st == ControlState::kHot) fade_hot_ = true;
+  } else if (state_of("fore", name, "image", &st)) {
+    SetForeStateImage(st, value);
+    if (st == ControlState::kHot) fade_hot_ = true;
+  } else if (name == "bordersize") {
+    if (auto r = ParseRect(value)) {
+      SetBorderSize(*r);
+    } else {
+      SetBorderSize(ParseInt(value));
+    }
+  } else if (name == "leftbordersize") {
+    border_size_.left = ParseInt(value);
+    Invalidate();
+  } else if (name == "topbordersize") {
+    border_size_.top = ParseInt(value);
+    Invalidate();
+  } else if (name == "rightbordersize") {
+    border_size_.right = ParseInt(value);
+    Invalidate();
+  } else if (name == "bottombordersize") {
+    border_size_.bottom = ParseInt(value);
+    Invalidate();
+  } else if (name == "bordercolor") {
+    SetBorderColor(value);
+  } else if (name == "borderround") {
+    if (auto s = ParseSize(value)) SetBorderRound(*s);
+  } else if (name == "state") {
+    if (value == "normal") {
+      SetEnabled(true);
+      SetState(ControlState::kNormal);
+    } else if (value == "hot") {
+      SetEnabled(true);
+      SetState(ControlState::kHot);
+      hot_alpha_ = 255;
+    } else if (value == "pushed") {
+      SetEnabled(true);
+      SetState(ControlState::kPushed);
+    } else if (value == "disabled") {
+      SetEnabled(false);
+    }
+  } else if (name == "cursortype") {
+    if (value == "arrow") cursor_ = CursorType::kArrow;
+    else if (value == "hand") cursor_ = CursorType::kHand;
+    else if (value == "ibeam") cursor_ = CursorType::kIBeam;
+  } else if (name == "renderoffset") {
+    if (auto p = ParsePoint(value)) SetRenderOffset(*p);
+  } else if (name == "tooltiptext") {
+    tooltip_text_ = value;
+  } else if (name == "tooltiptextid") {
+    tooltip_text_id_ = value;
+  } else if (name == "dataid") {
+    data_id_ = value;
+  } else if (name == "enabled") {
+    SetEnabled(ParseBool(value));
+  } else if (name == "mouse") {
+    mouse_enabled_ = ParseBool(value);
+  } else if (name == "keyboard") {
+    keyboard_enabled_ = ParseBool(value);
+  } else if (name == "visible") {
+    SetVisible(ParseBool(value));
+  } else if (name == "fadevisible") {
+    SetFadeVisible(ParseBool(value));
+  } else if (name == "menu") {
+    menu_ = ParseBool(value);
+  } else if (name == "cache") {
+    cache_ = ParseBool(value);
+  } else if (name == "nofocus") {
+    no_focus_ = true;  // the value is not read
+  } else if (name == "alpha") {
+    SetAlpha(ParseInt(value));
+  } else if (name == "fadealpha") {
+    fade_alpha_ = ParseBool(value);
+  } else if (name == "fadehot") {
+    fade_hot_ = ParseBool(value);
+  } else if (name == "fadewidth") {
+    fade_width_ = ParseBool(value);
+  } else if (name == "fadeheight") {
+    fade_height_ = ParseBool(value);
+  } else if (name == "fadeinoutxfromleft") {
+    fade_from_left_ = ParseBool(value);
+  } else if (name == "fadeinoutxfromright") {
+    fade_from_right_ = ParseBool(value);
+  } else if (name == "fadeinoutyfromtop") {
+    fade_from_top_ = ParseBool(value);
+  } else if (name == "fadeinoutyfrombottom") {
+    fade_from_bottom_ = ParseBool(value);
+  } else if (name == "receivepointer") {
+    receive_pointer_ = ParseBool(value);
+  } else {
+    return false;
+  }
+  return true;
+}
 
-void Control::Invalidate() {
-  if (window_ && !rect_.IsEmpty()) window_->Invalidate(rect_);
+void Control::ApplyAttributeList(const std::string& list) {
+  for (const auto& attr : markup::ParseAttributeList(list)) SetAttribute(attr.name, attr.value);
+}
+
+void Control::ApplyClasses(const std::string& names) {
+  class_ = names;
+  if (g_class_depth >= kMaxClassDepth) return;
+  ++g_class_depth;
+  for (auto name : markup::SplitSpaceSeparated(names)) {
+    if (const std::string* list = GlobalManager::GetClassAttributes(std::string(name), window_)) {
+      // Copy: applying may replace the table entry.
+      const std::string copy = *list;
+      ApplyAttributeList(copy);
+    }
+  }
+  --g_class_depth;
+}
+
+// ---- Size and placement ----
+
+void Control::SetFixedWidth(int width) {
+  if (width < 0 && width != kLengthStretch && width != kLengthAuto) return;
+  if (fixed_width_ == width) return;
+  fixed_width_ = width;
+  Arrange();
+}
+
+void Control::SetFixedHeight(int height) {
+  if (height < 0 && height != kLengthStretch && height != kLengthAuto) return;
+  if (fixed_height_ == height) return;
+  fixed_height_ = height;
+  Arrange();
+}
+
+void Control::SetMinWidth(int v) {
+  if (v < 0 || min_width_ == v) return;
+  min_width_ = v;
+  Arrange();
+}
+void Control::SetMinHeight(int v) {
+  if (v < 0 || min_height_ == v) return;
+  min_height_ = v;
+  Arrange();
+}
+void Control::SetMaxWidth(int v) {
+  if (v < 0 || max_width_ == v) return;
+  max_width_ = v;
+  Arrange();
+}
+void Control::SetMaxHeight(int v) {
+  if (v < 0 || max_height_ == v) return;
+  max_height_ = v;
+  Arrange();
+}
+void Control::SetMargin(const Rect& margin) {
+  if (margin_ == margin) return;
+  margin_ = margin;
+  Arrange();
+}
+void Control::SetHorAlign(HorAlign a) {
+  if (halign_ == a) return;
+  halign_ = a;
+  Arrange();
+}
+void Control::SetVerAlign(VerAlign a) {
+  if (valign_ == a) return;
+  valign_ = a;
+  Arrange();
+}
+void Control::SetFloat(bool f) {
+  if (float_ == f) return;
+  float_ = f;
+  Arrange();
+}
+void Control::SetRenderOffset(Point p) {
+  Invalidate();
+  render_offset_ = p;
+  Invalidate();
+}
+
+Size Control::EstimateSize(Size) {
+  return {std::max(fixed_width_, 0), std::max(fixed_height_, 0)};
+}
+
+// ---- State ----
+
+void Control::SetState(ControlState s) {
+  if (state_ == s) return;
+  state_ = s;
+  OnStateChanged();
+  Invalidate();
+}
+
+void Control::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  state_ = enabled ? ControlState::kNormal : ControlState::kDisabled;
+  hot_alpha_ = 0;
+  if (!enabled && window_ && window_->GetFocusControl() == this) window_->SetFocusControl(nullptr);
+  OnStateChanged();
+  Invalidate();
+}
+
+bool Control::IsFocused() const { return window_ && window_->GetFocusControl() == this; }
+
+void Control::SetFocus() {
+  if (no_focus_ || !keyboard_enabled_ || !window_) return;
+  window_->SetFocusControl(this);
+}
+
+void Control::SetAlpha(int alpha) {
+  alpha_ = ClampAlpha(alpha);
+  Invalidate();
+}
+
+void Control::StartHotFade(bool to_hot) {
+  const int target = to_hot ? 255 : 0;
+  if (!fade_hot_) {
+    if (hot_animation_) hot_animation_->Stop();
+    hot_alpha_ = target;
+    Invalidate();
+    return;
+  }
+  if (!hot_animation_) hot_animation_ = std::make_unique<Animation>();
+  const int from = hot_alpha_;
+  const int ms = std::max(1, kHotFadeMs * std::abs(target - from) / 255);
+  hot_animation_->Start(from, target, ms, [this](int v) {
+    hot_alpha_ = v;
+    Invalidate();
+  });
+}
+
+std::string Control::GetToolTipText() const {
+  if (!tooltip_text_.empty()) return tooltip_text_;
+  return GlobalManager::GetLanguageString(tooltip_text_id_);
+}
+
+// ---- Look ----
+
+void Control::SetBkColor(const ColorName& c) {
+  bk_color_ = c;
+  Invalidate();
+}
+void Control::SetStateColor(ControlState s, const ColorName& c) {
+  switch (s) {
+    case ControlState::kHot: state_colors_.hot = c; break;
+    case ControlState::kPushed: state_colors_.pushed = c; break;
+    case ControlState::kDisabled: state_colors_.disabled = c; break;
+    default: state_colors_.normal = c; break;
+  }
+  Invalidate();
+}
+void Control::SetBkImage(const std::string& descriptor) {
+  bk_image_.SetDescriptor(descriptor);
+  Invalidate();
+}
+void Control::SetStateImage(ControlState s, const std::string& descriptor) {
+  state_images_.For(s).SetDescriptor(descriptor);
+  Invalidate();
+}
+void Control::SetForeStateImage(ControlState s, const std::string& descriptor) {
+  fore_state_images_.For(s).SetDescriptor(descriptor);
+  Invalidate();
+}
+void Control::SetBorderSize(const Rect& r) {
+  border_size_ = r;
+  Invalidate();
+}
+void Control::SetBorderSize(int all) {
+  border_width_ = std::max(0, all);
+  border_size_ = Rect{};
+  Invalidate();
+}
+void Control::SetBorderColor(const ColorName& c) {
+  border_color_ = c;
+  Invalidate();
+}
+void Control::SetBorderRound(Size s) {
+  border_round_ = s;
+  Invalidate();
+}
+
+std::string Control::GetWindowResourcePath() const {
+  return window_ ? window_->skin_state().window_resource_path : std::string();
+}
+
+// ---- Painting ----
+
+Rect Control::GetPaintRect() const {
+  Rect r = rect_;
+  if (show_progress_ >= 255) return r;
+  const int p = show_progress_;
+  if (fade_width_) r.right = r.left + r.width() * p / 255;
+  if (fade_height_) r.bottom = r.top + r.height() * p / 255;
+  return r;
+}
+
+void Control::Paint(cairo_t* cr, const Rect& dirty_in) {
+  if (!IsVisible() || rect_.IsEmpty()) return;
+  Rect dirty = dirty_in;
+  int ox = render_offset_.x, oy = render_offset_.y;
+  if (show_progress_ < 255) {
+    const int hidden = 255 - show_progress_;
+    if (fade_from_left_) ox -= rect_.width() * hidden / 255;
+    if (fade_from_right_) ox += rect_.width() * hidden / 255;
+    if (fade_from_top_) oy -= rect_.height() * hidden / 255;
+    if (fade_from_bottom_) oy += rect_.height() * hidden / 255;
+  }
+  dirty = dirty.Offset(-ox, -oy);
+  const Rect paint_rect = GetPaintRect();
+  const Rect clip = paint_rect.Intersect(dirty);
+  if (clip.IsEmpty()) return;
+
+  cairo_save(cr);
+  cairo_translate(cr, ox, oy);
+  cairo_rectangle(cr, clip.left, clip.top, clip.width(), clip.height());
+  cairo_clip(cr);
+  int alpha = alpha_;
+  if (fade_alpha_ && show_progress_ < 255) alpha = alpha * show_progress_ / 255;
+  const bool group = alpha < 255;
+  if (group) cairo_push_group(cr);
+  const bool rounded = border_round_.cx > 0 && border_round_.cy > 0;
+  if (rounded) {
+    cairo_save(cr);
+    ClipRoundRect(cr, rect_, border_round_);
+  }
+  PaintBkColor(cr);
+  PaintBkImage(cr);
+  PaintStatusColor(cr);
+  PaintStatusImage(cr);
+  PaintText(cr);
+  PaintChildren(cr, clip);
+  if (rounded) cairo_restore(cr);
+  PaintBorder(cr);
+  if (group) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, alpha / 255.0);
+  }
+  cairo_restore(cr);
+}
+
+bool Control::DrawImage(cairo_t* cr, Image& image, int alpha) {
+  if (image.empty() || alpha <= 0) return false;
+  ImageData* data = image.Load(GetWindowResourcePath());
+  if (!data) return false;
+  ui::DrawImage(cr, *data, image.current_frame(), image.attrs(), rect_, alpha);
+  return true;
+}
+
+void Control::PaintBkColor(cairo_t* cr) {
+  if (bk_color_.empty()) return;
+  const Argb from = GlobalManager::GetTextColor(bk_color_);
+  if (!bk_color1_.empty()) {
+    FillGradient(cr, rect_, from, GlobalManager::GetTextColor(bk_color1_));
+  } else {
+    FillRect(cr, rect_, from);
+  }
+}
+
+void Control::PaintBkImage(cairo_t* cr) { DrawImage(cr, bk_image_); }
+
+void Control::PaintStatusColor(cairo_t* cr) {
+  const StateColors& c = state_colors_;
+  if (state_ == ControlState::kDisabled || !enabled_) {
+    if (!c.disabled.empty()) {
+      FillRect(cr, rect_, GlobalManager::GetTextColor(c.disabled));
+      return;
+    }
+  } else if (state_ == ControlState::kPushed && !c.pushed.empty()) {
+    FillRect(cr, rect_, GlobalManager::GetTextColor(c.pushed));
+    return;
+  }
+  if (!c.normal.empty()) FillRect(cr, rect_, GlobalManager::GetTextColor(c.normal));
+  if (!c.hot.empty() && enabled_ && hot_alpha_ > 0) {
+    SetSourceArgb(cr, GlobalManager::GetTextColor(c.hot), hot_alpha_ / 255.0);
+    cairo_rectangle(cr, rect_.left, rect_.top, rect_.width(), rect_.height());
+    cairo_fill(cr);
+  }
+}
+
+void Control::PaintStatusImage(cairo_t* cr) {
+  auto paint_set = [&](StateImages& set) {
+    if (state_ == ControlState::kDisabled || !enabled_) {
+      if (DrawImage(cr, set.disabled)) return;
+    } else if (state_ == ControlState::kPushed) {
+      if (DrawImage(cr, set.pushed)) return;
+    }
+    DrawImage(cr, set.normal);
+    // The hot image fades in over the normal one; a pushed control without a pushed image shows it fully.
+    if (enabled_) {
+      const int a = state_ == ControlState::kPushed ? 255 : hot_alpha_;
+      if (a > 0) DrawImage(cr, set.hot, a);
+    }
+  };
+  paint_set(state_images_);
+  paint_set(fore_state_images_);
+}
+
+void Control::PaintText(cairo_t*) {}
+
+void Control::PaintBorder(cairo_t* cr) {
+  if (border_color_.empty()) return;
+  const Argb color = GlobalManager::GetTextColor(border_color_);
+  if (border_width_ > 0) {
+    if (border_round_.cx > 0 && border_round_.cy > 0) {
+      DrawRoundBorder(cr, rect_, border_width_, border_round_, color);
+    } else {
+      DrawBorderSides(cr, rect_, {border_width_, border_width_, border_width_, border_width_}, color);
+    }
+  } else if (border_size_ != Rect{}) {
+    DrawBorderSides(cr, rect_, border_size_, color);
+  }
+}
+
+// ---- Events ----
+
+void Control::AttachEvent(EventType type, EventHandler handler) {
+  if (handler) handlers_[type].push_back(std::move(handler));
+}
+
+void Control::AttachXmlEvent(EventType type, EventHandler handler) {
+  if (handler) xml_handlers_[type].push_back(std::move(handler));
+}
+
+void Control::DetachEvent(EventType type) { handlers_.erase(type); }
+
+bool Control::FireOwnHandlers(EventArgs& args) {
+  auto alive = GetWeakFlag();
+  auto run = [&](std::map<EventType, std::vector<EventHandler>>& table, EventType type, bool may_stop) -> int {
+    auto it = table.find(type);
+    if (it == table.end()) return 1;
+    // A copy: a handler may attach more handlers or destroy this control.
+    const auto list = it->second;
+    for (const auto& h : list) {
+      const bool go_on = h(args);
+      if (alive.expired()) return -1;
+      if (may_stop && !go_on) return 0;
+    }
+    return 1;
+  };
+  for (EventType t : {args.type, EventType::kAll}) {
+    if (t == EventType::kAll && args.type == EventType::kAll) break;
+    const int r = run(handlers_, t, true);
+    if (r <= 0) return false;
+  }
+  for (EventType t : {args.type, EventType::kAll}) {
+    if (t == EventType::kAll && args.type == EventType::kAll) break;
+    if (run(xml_handlers_, t, false) < 0) return false;
+  }
+  return true;
+}
+
+bool Control::SendEvent(EventArgs& args) {
+  if (!args.sender) args.sender = this;
+  auto alive = GetWeakFlag();
+  Box* box = IsContainer() ? static_cast<Box*>(this) : parent_;
+  if (!FireOwnHandlers(args) || alive.expired()) return false;
+  while (box) {
+    auto box_alive = box->GetWeakFlag();
+    if (!box->FireBubbledHandlers(args)) return false;
+    if (box_alive.expired()) return false;
+    box = box->GetParent();
+  }
+  return true;
+}
+
+bool Control::SendEvent(EventType type) {
+  EventArgs args;
+  args.type = type;
+  args.sender = this;
+  return SendEvent(args);
+}
+
+void Control::HandleEvent(EventArgs& event) {
+  if (!event.sender) event.sender = this;
+  switch (event.type) {
+    case EventType::kMouseEnter:
+      if (enabled_ && state_ != ControlState::kPushed) {
+        SetState(ControlState::kHot);
+        StartHotFade(true);
+      }
+      break;
+    case EventType::kMouseLeave:
+      if (enabled_) {
+        SetState(ControlState::kNormal);
+        StartHotFade(false);
+      }
+      break;
+    case EventType::kSetFocus:
+    case EventType::kKillFocus:
+      Invalidate();
+      break;
+    default:
+      break;
+  }
+  SendEvent(event);
+}
+
+Control* Control::FindControlAt(Point pt) {
+  if (!IsVisible() || !mouse_enabled_) return nullptr;
+  return rect_.Offset(render_offset_.x, render_offset_.y).Contains(pt) ? this : nullptr;
+}
+
+bool Control::Activate() { return IsActivatable(); }
+
+// ---- Animations ----
+
+bool Control::HasShowHideAnimation() const {
+  return fade_alpha_ || fade_width_ || fade_height_ || fade_from_left_ || fade_from_right_ || fade_from_top_ ||
+         fade_from_bottom_;
+}
+
+void Control::SetFadeVisible(bool visible) {
+  if (!HasShowHideAnimation()) {
+    SetVisible(visible);
+    return;
+  }
+  if (!show_animation_) show_animation_ = std::make_unique<Animation>();
+  auto step = [this](int v) {
+    show_progress_ = v;
+    if (window_ && parent_) window_->Invalidate(parent_->GetPos());
+    Invalidate();
+  };
+  if (visible) {
+    const int from = visible_ ? show_progress_ : 0;
+    if (!visible_) {
+      visible_ = true;
+      Arrange();
+    }
+    show_progress_ = from;
+    show_animation_->Start(from, 255, kShowFadeMs, step);
+  } else {
+    if (!visible_) return;
+    show_animation_->Start(show_progress_, 0, kShowFadeMs, step, [this] {
+      Invalidate();
+      visible_ = false;
+      show_progress_ = 255;
+      Arrange();
+    });
+  }
+}
+
+void Control::FinishAnimations() {
+  if (hot_animation_) hot_animation_->Finish();
+  if (show_animation_) show_animation_->Finish();
 }
 
 }  // namespace ui

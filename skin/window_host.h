@@ -9,6 +9,7 @@
 #include <string>
 
 #include "skin/geometry.h"
+#include "skin/window_settings.h"
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -40,6 +41,22 @@ class WindowHost {
   virtual std::string GetWindowClassName() const = 0;
   // Finds a control of this window by name.
   virtual Control* FindControl(const std::string& name) const = 0;
+
+  // ---- Skin hooks with defaults (the builder calls them) ----
+  // Whether the window has its native window yet; the "Window" root's attributes are applied only then.
+  virtual bool HasNativeWindow() const { return GetNativeContainer() != nullptr; }
+  // Called right after each attribute of the "Window" root took effect in skin_state().settings, so that the
+  // window can act at once (resize on "size" while it has no root, set the title on "textid").
+  virtual void OnWindowAttributeApplied(const std::string& name) { (void)name; }
+  // The work area of the monitor that holds the window (for "heightpercent"); empty when unknown.
+  virtual Rect GetWorkArea() const { return Rect{}; }
+
+  // The window's skin state: class table, "Window" settings, window resource path, option groups.
+  WindowSkinState& skin_state() { return skin_state_; }
+  const WindowSkinState& skin_state() const { return skin_state_; }
+
+ private:
+  WindowSkinState skin_state_;
 };
 
 }  // namespace ui

@@ -1,0 +1,528 @@
+#include "skin/box.h"
+
+#include <algorithm>
+
+#include "skin/markup/values.h"
+#include "skin/window_host.h"
+
+namespace ui {
+namespace {
+
+int Clamp(int v, int min_v, int max_v) {
+  v = std::min(v, max_v);
+  return std::max(v, min_v);
+}
+
+int MinOf(int min_v) { return std::max(min_v, 0); }
+
+}  // namespace
+
+std::vector<int> DistributeLength(int total, const std::vector<int>& fixed, const std::vector<int>& min,
+                                  const std::vector<int>& max) {
+  const size_t n = fixed.size();
+  std::vector<int> out(n, 0);
+  std::vector<bool> settled(n, false);
+  int remaining = total;
+  size_t open = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (fixed[i] >= 0) {
+      out[i] = fixed[i];
+      settled[i] = true;
+      remaining -= fixed[i];
+    } else {
+      ++open;
+    }
+  }
+  // Stretch items share what is left; an item that its limits stop takes its limit and leaves the rest to the
+  // others, until every share respects its item's limits.
+  bool changed = true;
+  while (open > 0 && changed) {
+    changed = false;
+    const int share = std::max(remaining, 0) / static_cast<int>(open);
+    for (size_t i = 0; i < n; ++i) {
+      if (settled[i]) continue;
+      int limited = Clamp(share, MinOf(min[i]), std::max(max[i], MinOf(min[i])));
+      if (limited != share) {
+        out[i] = limited;
+        settled[i] = true;
+        remaining -= limited;
+        --open;
+        changed = true;
+        break;
+      }
+    }
+  }
+  if (open > 0) {
+    const int space = std::max(remaining, 0);
+    const int share = space / static_cast<int>(open);
+    int extra = space - share * static_cast<int>(open);
+    for (size_t i = 0; i < n; ++i) {
+      if (settled[i]) continue;
+      // Leftover pixels go one each to the first stretch items.
+      out[i] = share + (extra > 0 ? 1 : 0);
+      if (extra > 0) --extra;
+    }
+  }
+  return out;
+}
+
+// ---- Box ----
+
+Box::Box() = default;
+
+Box::~Box() {
+  // Children go first, while this box is still whole.
+  auto items = std::move(items_);
+  items.clear();
+}
+
+void Box::SetWindow(WindowHost* window, Box* parent, bool init) {
+  Control::SetWindow(window, parent, init);
+  for (auto& item : items_) item->SetWindow(window, this, init);
+}
+
+void Box::SetPos(Rect rect, bool need_invalidate) {
+  if (rect == rect_ && !layout_dirty_) {
+    need_parent_layout_ = false;
+    return;
+  }
+  Control::SetPos(rect, need_invalidate);
+  layout_dirty_ = false;
+  ArrangeChildren(rect);
+}
+
+void Box::SetVisible(bool visible) {
+  Control::SetVisible(visible);
+  for (auto& item : items_) item->SetInternVisible(IsVisible());
+}
+
+void Box::SetInternVisible(bool visible) {
+  Control::SetInternVisible(visible);
+  for (auto& item : items_) item->SetInternVisible(IsVisible());
+}
+
+void Box::SetEnabled(bool enabled) { Control::SetEnabled(enabled); }
+
+bool Box::SetAttribute(const std::string& name, const std::string& value) {
+  if (name == "padding") {
+    if (auto r = markup::ParseRect(value)) SetPadding(*r);
+  } else if (name == "childmargin") {
+    SetChildMargin(markup::ParseInt(value));
+  } else if (name == "mousechild") {
+    SetMouseChildEnabled(markup::ParseBool(value));
+  } else {
+    return Control::SetAttribute(name, value);
+  }
+  return true;
+}
+
+void Box::SetPadding(const Rect& padding) {
+  if (padding_ == padding) return;
+  padding_ = padding;
+  RelayoutSelf();
+}
+
+void Box::SetChildMargin(int margin) {
+  if (child_margin_ == margin) return;
+  child_margin_ = margin;
+  RelayoutSelf();
+}
+
+void Box::PaintChildren(cairo_t* cr, const Rect& dirty) {
+  for (auto& item : items_) {
+    if (!item->IsVisible()) continue;
+    // Children may draw outside their own rectangle only through a render offset; the clip keeps it in the box.
+    if (item->render_offset_ == Point{} && item->GetPos().Intersect(dirty).IsEmpty()) continue;
+    item->Paint(cr, dirty);
+  }
+}
+
+void Box::Paint(cairo_t* cr, const Rect& dirty) { Control::Paint(cr, dirty); }
+
+Rect Box::PaddedRect(const Rect& rect) const {
+  return {rect.left + padding_.left, rect.top + padding_.top, rect.right - padding_.right,
+          rect.bottom - padding_.bottom};
+}
+
+Size Box::ChildSize(Control* child, Size avail) {
+  const int fw = child->GetFixedWidth(), fh = child->GetFixedHeight();
+  Size est;
+  if (fw == kLengthAuto || fh == kLengthAuto) est = child->EstimateSize(avail);
+  int w = fw >= 0 ? fw : fw == kLengthAuto ? est.cx : avail.cx;
+  int h = fh >= 0 ? fh : fh == kLengthAuto ? est.cy : avail.cy;
+  w = Clamp(w, MinOf(child->GetMinWidth()), std::max(child->GetMaxWidth(), MinOf(child->GetMinWidth())));
+  h = Clamp(h, MinOf(child->GetMinHeight()), std::max(child->GetMaxHeight(), MinOf(child->GetMinHeight())));
+  return {std::max(w, 0), std::max(h, 0)};
+}
+
+void Box::PlaceInArea(Control* child, const Rect& area) {
+  const Rect& m = child->GetMargin();
+  const Size avail{std::max(0, area.width() - m.left - m.right), std::max(0, area.height() - m.top - m.bottom)};
+  const Size size = ChildSize(child, avail);
+  int x = area.left + m.left;
+  if (child->GetHorAlign() == HorAlign::kCenter) {
+    x = area.left + m.left + (avail.cx - size.cx) / 2;
+  } else if (child->GetHorAlign() == HorAlign::kRight) {
+    x = area.right - m.right - size.cx;
+  }
+  int y = area.top + m.top;
+  if (child->GetVerAlign() == VerAlign::kCenter) {
+    y = area.top + m.top + (avail.cy - size.cy) / 2;
+  } else if (child->GetVerAlign() == VerAlign::kBottom) {
+    y = area.bottom - m.bottom - size.cy;
+  }
+  child->SetPos({x, y, x + size.cx, y + size.cy});
+}
+
+void Box::ArrangeFloat(Control* child, const Rect& area) { PlaceInArea(child, area); }
+
+void Box::ArrangeChildren(const Rect& rect) {
+  const Rect area = PaddedRect(rect);
+  for (auto& item : items_) {
+    if (item->IsOwnVisible()) PlaceInArea(item.get(), area);
+  }
+}
+
+Size Box::EstimateSize(Size available) {
+  Size own = Control::EstimateSize(available);
+  if (fixed_width_ >= 0 && fixed_height_ >= 0) return own;
+  const Size inner{std::max(0, available.cx - padding_.left - padding_.right),
+                   std::max(0, available.cy - padding_.top - padding_.bottom)};
+  int w = 0, h = 0;
+  for (auto& item : items_) {
+    if (!item->IsOwnVisible()) continue;
+    const Rect& m = item->GetMargin();
+    const Size s = ChildSize(item.get(), {0, 0});
+    (void)inner;
+    w = std::max(w, s.cx + m.left + m.right);
+    h = std::max(h, s.cy + m.top + m.bottom);
+  }
+  if (fixed_width_ < 0) own.cx = w + padding_.left + padding_.right;
+  if (fixed_height_ < 0) own.cy = h + padding_.top + padding_.bottom;
+  return own;
+}
+
+Control* Box::FindControlAt(Point pt) {
+  if (!IsVisible()) return nullptr;
+  if (!rect_.Offset(render_offset_.x, render_offset_.y).Contains(pt)) return nullptr;
+  if (mouse_child_) {
+    // Last painted is on top.
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+      if (Control* hit = (*it)->FindControlAt(pt)) return hit;
+    }
+  }
+  return mouse_enabled_ ? this : nullptr;
+}
+
+bool Box::Add(std::unique_ptr<Control> control) {
+  return AddAt(std::move(control), items_.size());
+}
+
+bool Box::AddAt(std::unique_ptr<Control> control, size_t index) {
+  if (!control || control.get() == this) return false;
+  Control* raw = control.get();
+  items_.insert(items_.begin() + static_cast<ptrdiff_t>(std::min(index, items_.size())), std::move(control));
+  raw->SetWindow(window_, this, true);
+  raw->SetInternVisible(IsVisible());
+  OnChildAdded(raw);
+  RelayoutSelf();
+  return true;
+}
+
+void Box::OnChildAdded(Control*) {}
+
+bool Box::Remove(Control* control) {
+  auto owned = Release(control);
+  return owned != nullptr;
+}
+
+std::unique_ptr<Control> Box::Release(Control* control) {
+  for (auto it = items_.begin(); it != items_.end(); ++it) {
+    if (it->get() == control) {
+      control->Invalidate();
+      std::unique_ptr<Control> owned = std::move(*it);
+      items_.erase(it);
+      RelayoutSelf();
+      return owned;
+    }
+  }
+  return nullptr;
+}
+
+void Box::RemoveAll() {
+  Invalidate();
+  auto items = std::move(items_);
+  items_.clear();
+  items.clear();
+  RelayoutSelf();
+}
+
+int Box::GetItemIndex(const Control* control) const {
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i].get() == control) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool Box::ForEachDescendant(const std::function<bool(Control*)>& f) const {
+  for (auto& item : items_) {
+    if (f(item.get())) return true;
+    if (item->IsContainer() && static_cast<Box*>(item.get())->ForEachDescendant(f)) return true;
+  }
+  return false;
+}
+
+Control* Box::FindSubControl(const std::string& name) const {
+  Control* found = nullptr;
+  ForEachDescendant([&](Control* c) {
+    if (c->GetName() == name) {
+      found = c;
+      return true;
+    }
+    return false;
+  });
+  return found;
+}
+
+void Box::AttachBubbledEvent(EventType type, EventHandler handler) {
+  if (handler) bubbled_handlers_[type].push_back(std::move(handler));
+}
+
+void Box::AttachXmlBubbledEvent(EventType type, EventHandler handler) {
+  if (handler) xml_bubbled_handlers_[type].push_back(std::move(handler));
+}
+
+bool Box::FireBubbledHandlers(EventArgs& args) {
+  auto alive = GetWeakFlag();
+  for (EventType t : {args.type, EventType::kAll}) {
+    if (t == EventType::kAll && args.type == EventType::kAll) break;
+    auto it = bubbled_handlers_.find(t);
+    if (it == bubbled_handlers_.end()) continue;
+    const auto list = it->second;
+    for (const auto& h : list) {
+      const bool go_on = h(args);
+      if (alive.expired() || !go_on) return false;
+    }
+  }
+  for (EventType t : {args.type, EventType::kAll}) {
+    if (t == EventType::kAll && args.type == EventType::kAll) break;
+    auto it = xml_bubbled_handlers_.find(t);
+    if (it == xml_bubbled_handlers_.end()) continue;
+    const auto list = it->second;
+    for (const auto& h : list) {
+      h(args);
+      if (alive.expired()) return false;
+    }
+  }
+  return true;
+}
+
+// ---- HBox / VBox ----
+
+namespace {
+
+// One axis of a flow layout: main = the direction of the flow.
+struct FlowItem {
+  Control* control;
+  int fixed;  // main size when fixed or auto, -1 for stretch
+};
+
+}  // namespace
+
+void HBox::ArrangeChildren(const Rect& rect) {
+  const Rect area = PaddedRect(rect);
+  std::vector<Control*> flow;
+  for (auto& item : items_) {
+    if (!item->IsOwnVisible()) continue;
+    if (item->IsFloat()) {
+      ArrangeFloat(item.get(), area);
+    } else {
+      flow.push_back(item.get());
+    }
+  }
+  if (flow.empty()) return;
+  int total = area.width() - child_margin_ * static_cast<int>(flow.size() - 1);
+  std::vector<int> fixed, mins, maxs;
+  for (Control* c : flow) {
+    const Rect& m = c->GetMargin();
+    total -= m.left + m.right;
+    const Size avail{std::max(0, area.width()), std::max(0, area.height() - m.top - m.bottom)};
+    int w = -1;
+    if (c->GetFixedWidth() != kLengthStretch) {
+      w = ChildSize(c, avail).cx;
+    }
+    fixed.push_back(w);
+    mins.push_back(c->GetMinWidth());
+    maxs.push_back(c->GetMaxWidth());
+  }
+  const std::vector<int> widths = DistributeLength(total, fixed, mins, maxs);
+  int x = area.left;
+  for (size_t i = 0; i < flow.size(); ++i) {
+    Control* c = flow[i];
+    const Rect& m = c->GetMargin();
+    const Size avail{widths[i], std::max(0, area.height() - m.top - m.bottom)};
+    const int h = ChildSize(c, avail).cy;
+    int y = area.top + m.top;
+    if (c->GetVerAlign() == VerAlign::kCenter) {
+      y += (avail.cy - h) / 2;
+    } else if (c->GetVerAlign() == VerAlign::kBottom) {
+      y = area.bottom - m.bottom - h;
+    }
+    x += m.left;
+    c->SetPos({x, y, x + widths[i], y + h});
+    x += widths[i] + m.right + child_margin_;
+  }
+}
+
+Size HBox::EstimateSize(Size available) {
+  Size own = Control::EstimateSize(available);
+  if (fixed_width_ >= 0 && fixed_height_ >= 0) return own;
+  int w = 0, h = 0, n = 0;
+  for (auto& item : items_) {
+    if (!item->IsOwnVisible() || item->IsFloat()) continue;
+    const Rect& m = item->GetMargin();
+    const Size s = ChildSize(item.get(), {0, 0});
+    w += s.cx + m.left + m.right;
+    h = std::max(h, s.cy + m.top + m.bottom);
+    ++n;
+  }
+  if (n > 1) w += child_margin_ * (n - 1);
+  if (fixed_width_ < 0) own.cx = w + padding_.left + padding_.right;
+  if (fixed_height_ < 0) own.cy = h + padding_.top + padding_.bottom;
+  return own;
+}
+
+void VBox::ArrangeChildren(const Rect& rect) {
+  const Rect area = PaddedRect(rect);
+  std::vector<Control*> flow;
+  for (auto& item : items_) {
+    if (!item->IsOwnVisible()) continue;
+    if (item->IsFloat()) {
+      ArrangeFloat(item.get(), area);
+    } else {
+      flow.push_back(item.get());
+    }
+  }
+  if (flow.empty()) return;
+  int total = area.height() - child_margin_ * static_cast<int>(flow.size() - 1);
+  std::vector<int> fixed, mins, maxs;
+  for (Control* c : flow) {
+    const Rect& m = c->GetMargin();
+    total -= m.top + m.bottom;
+    const Size avail{std::max(0, area.width() - m.left - m.right), std::max(0, area.height())};
+    int h = -1;
+    if (c->GetFixedHeight() != kLengthStretch) {
+      h = ChildSize(c, avail).cy;
+    }
+    fixed.push_back(h);
+    mins.push_back(c->GetMinHeight());
+    maxs.push_back(c->GetMaxHeight());
+  }
+  const std::vector<int> heights = DistributeLength(total, fixed, mins, maxs);
+  int y = area.top;
+  for (size_t i = 0; i < flow.size(); ++i) {
+    Control* c = flow[i];
+    const Rect& m = c->GetMargin();
+    const Size avail{std::max(0, area.width() - m.left - m.right), heights[i]};
+    const int w = ChildSize(c, avail).cx;
+    int x = area.left + m.left;
+    if (c->GetHorAlign() == HorAlign::kCenter) {
+      x += (avail.cx - w) / 2;
+    } else if (c->GetHorAlign() == HorAlign::kRight) {
+      x = area.right - m.right - w;
+    }
+    y += m.top;
+    c->SetPos({x, y, x + w, y + heights[i]});
+    y += heights[i] + m.bottom + child_margin_;
+  }
+}
+
+Size VBox::EstimateSize(Size available) {
+  Size own = Control::EstimateSize(available);
+  if (fixed_width_ >= 0 && fixed_height_ >= 0) return own;
+  int w = 0, h = 0, n = 0;
+  for (auto& item : items_) {
+    if (!item->IsOwnVisible() || item->IsFloat()) continue;
+    const Rect& m = item->GetMargin();
+    const Size s = ChildSize(item.get(), {0, 0});
+    h += s.cy + m.top + m.bottom;
+    w = std::max(w, s.cx + m.left + m.right);
+    ++n;
+  }
+  if (n > 1) h += child_margin_ * (n - 1);
+  if (fixed_width_ < 0) own.cx = w + padding_.left + padding_.right;
+  if (fixed_height_ < 0) own.cy = h + padding_.top + padding_.bottom;
+  return own;
+}
+
+// ---- TabBox ----
+
+bool TabBox::SetAttribute(const std::string& name, const std::string& value) {
+  if (name == "selectedid") {
+    const int index = markup::ParseInt(value);
+    if (index >= 0 && static_cast<size_t>(index) < items_.size()) {
+      SelectItem(index);
+    } else {
+      cur_sel_ = index;
+    }
+  } else if (name == "fadeswitch") {
+    fade_switch_ = markup::ParseBool(value);
+  } else {
+    return Box::SetAttribute(name, value);
+  }
+  return true;
+}
+
+void TabBox::OnChildAdded(Control* child) {
+  const int index = GetItemIndex(child);
+  if (cur_sel_ < 0) {
+    if (child->IsOwnVisible()) {
+      cur_sel_ = index;
+    }
+    return;
+  }
+  if (index != cur_sel_) child->SetVisible(false);
+}
+
+bool TabBox::SelectItem(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= items_.size()) return false;
+  const int old = cur_sel_;
+  cur_sel_ = index;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    Control* c = items_[i].get();
+    const bool show = static_cast<int>(i) == index;
+    if (fade_switch_ && (static_cast<int>(i) == old || show)) {
+      c->SetFadeVisible(show);
+    } else {
+      c->SetVisible(show);
+    }
+  }
+  if (old != index) SendEvent(EventType::kSelect);
+  return true;
+}
+
+bool TabBox::SelectItem(const std::string& name) {
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i]->GetName() == name) return SelectItem(static_cast<int>(i));
+  }
+  return false;
+}
+
+bool TabBox::Remove(Control* control) {
+  const int index = GetItemIndex(control);
+  if (!Box::Remove(control)) return false;
+  if (index == cur_sel_) {
+    cur_sel_ = -1;
+    if (!items_.empty()) SelectItem(std::min(index, static_cast<int>(items_.size()) - 1));
+  } else if (index < cur_sel_) {
+    --cur_sel_;
+  }
+  return true;
+}
+
+void TabBox::RemoveAll() {
+  Box::RemoveAll();
+  cur_sel_ = -1;
+}
+
+}  // namespace ui

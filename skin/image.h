@@ -1,0 +1,80 @@
+// Images of the window kit: a parsed image descriptor plus the decoded pixels, shared by normalised path.
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "skin/geometry.h"
+#include "skin/markup/image_descriptor.h"
+
+namespace ui {
+
+using ImageAttributes = markup::ImageDescriptor;
+
+// Decoded image: one surface per frame (one for still images).
+class ImageData {
+ public:
+  ImageData() = default;
+  ~ImageData();
+  ImageData(const ImageData&) = delete;
+  ImageData& operator=(const ImageData&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  size_t frame_count() const { return frames_.size(); }
+  cairo_surface_t* frame(size_t i) const { return frames_.empty() ? nullptr : frames_[i % frames_.size()]; }
+  int frame_delay_ms(size_t i) const { return delays_.empty() ? 0 : delays_[i % delays_.size()]; }
+  const std::string& path() const { return path_; }
+
+  // Decodes a file with GdkPixbuf (PNG, JPEG, BMP, GIF frames); nullptr when it is missing or not decodable.
+  static std::shared_ptr<ImageData> Decode(const std::string& path);
+
+ private:
+  std::string path_;
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<cairo_surface_t*> frames_;
+  std::vector<int> delays_;
+};
+
+// Loads an image once per normalised path and shares it while anyone holds it.
+class ImageCache {
+ public:
+  static std::shared_ptr<ImageData> Get(const std::string& path);
+  // Number of decoded images still alive (tests).
+  static size_t LiveCount();
+};
+
+// An image attribute of a control: the descriptor text, its parsed fields and, once drawn, the decoded image.
+class Image {
+ public:
+  Image() = default;
+  void SetDescriptor(const std::string& descriptor);
+  const std::string& descriptor() const { return descriptor_; }
+  const ImageAttributes& attrs() const { return attrs_; }
+  bool empty() const { return descriptor_.empty(); }
+  void Clear() { *this = Image(); }
+
+  // Decodes the image on first use; nullptr when it cannot be loaded (then nothing is drawn).
+  ImageData* Load(const std::string& window_resource_path);
+  // Current frame of an animated image.
+  size_t current_frame() const { return frame_; }
+  void set_current_frame(size_t f) { frame_ = f; }
+
+ private:
+  std::string descriptor_;
+  ImageAttributes attrs_;
+  std::shared_ptr<ImageData> data_;
+  bool load_failed_ = false;
+  size_t frame_ = 0;
+};
+
+// Draws an image into `rect` (window coordinates) following the descriptor: source part, dest inside rect,
+// nine-part corners, tiling and fade multiplied by `alpha` (0..255).
+void DrawImage(cairo_t* cr, const ImageData& data, size_t frame, const ImageAttributes& attrs, const Rect& rect,
+               int alpha);
+
+}  // namespace ui
