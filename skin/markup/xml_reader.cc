@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <iterator>
 
 #include "skin/markup/io.h"
 #include "skin/markup/paths.h"
@@ -107,6 +108,8 @@ class Parser {
   }
 
   // Walks the whole text with an explicit stack of open elements; `root` gets the first top-level element.
+  // The children of open element k are collected in scratch_[k] and moved into an exactly sized vector when it
+  // closes, which spares the repeated growth of every child vector.
   bool Parse(XmlElement* root) {
     std::vector<XmlElement*> open;
     open.reserve(32);
@@ -123,7 +126,9 @@ class Parser {
         const char* lt = Find('<');
         if (lt == nullptr) {
           p_ = end_;
-          return open.size() <= 2 ? true : Fail(kXmlErrorEndTagStart, p_);
+          if (open.size() > 2) return Fail(kXmlErrorEndTagStart, p_);
+          while (!open.empty()) Close(&open);
+          return true;
         }
         p_ = lt;
       }
@@ -140,7 +145,7 @@ class Parser {
         SkipSpace();
         if (p_ == end_ || *p_ != '>') return Fail(kXmlErrorUnmatchedClosing, p_);
         ++p_;
-        open.pop_back();
+        Close(&open);
         continue;
       }
 
@@ -160,7 +165,8 @@ class Parser {
 
       XmlElement* element;
       if (!open.empty()) {
-        element = &open.back()->children.emplace_back();
+        // Stable while this element is open: its siblings are only added after it closes.
+        element = &scratch_[open.size() - 1].emplace_back();
       } else if (!have_root) {
         element = root;
         have_root = true;
@@ -174,12 +180,24 @@ class Parser {
       if (p_ < end_ && *p_ == '>') {
         ++p_;
         open.push_back(element);
+        if (scratch_.size() < open.size()) scratch_.resize(open.size());
       } else if (end_ - p_ >= 2 && p_[0] == '/' && p_[1] == '>') {
         p_ += 2;
       } else {
         return Fail(kXmlErrorStartTagClosing, p_);
       }
     }
+  }
+
+  // Closes the innermost open element: its collected children become its own.
+  void Close(std::vector<XmlElement*>* open) {
+    std::vector<XmlElement>& collected = scratch_[open->size() - 1];
+    if (!collected.empty()) {
+      open->back()->children.assign(std::make_move_iterator(collected.begin()),
+                                    std::make_move_iterator(collected.end()));
+      collected.clear();
+    }
+    open->pop_back();
   }
 
   // Reads attributes up to the ">" or "/" that ends the start tag; leaves p_ there.
@@ -223,6 +241,7 @@ class Parser {
   std::string_view error_;
   const char* error_at_ = nullptr;
   std::vector<PendingAttribute> pending_;
+  std::vector<std::vector<XmlElement>> scratch_;
 };
 
 XmlReadResult Failure(std::string_view message) {
