@@ -27,7 +27,7 @@ typedef struct _WebKitUserMessage WebKitUserMessage;
 
 namespace comp {
 
-// Identifies one browser (one WebKitWebView; its page id).
+// Identifies one browser (one WebKitWebView) for the life of the view.
 using BrowserId = std::uint64_t;
 // Frame id for CallJSFunction meaning the browser's main frame.
 inline constexpr std::int64_t kMainFrameId = -1;
@@ -94,7 +94,7 @@ class CefJSBridge : public base::SupportWeakCallback, public std::enable_shared_
   void SetTransport(std::shared_ptr<BridgeTransport> transport);
 
   // --- WebKit (library qv_bridge_native) ---
-  // The browser id of a web view (its page id).
+  // The browser id of a web view: stable for the view's life, unlike its page id. UI thread only.
   static BrowserId BrowserIdOf(WebKitWebView* view);
   // Makes replies and CallJSFunction reach `view` (held weakly) through webkit_web_view_send_message_to_page.
   void AttachView(WebKitWebView* view);

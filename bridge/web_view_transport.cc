@@ -27,7 +27,18 @@ bool WebViewTransport::SendToPage(BrowserId browser, const char* name, GVariant*
   return true;
 }
 
-BrowserId CefJSBridge::BrowserIdOf(WebKitWebView* view) { return webkit_web_view_get_page_id(view); }
+// The view's page id is no browser id: it changes when a navigation moves the view into a new browsing context
+// group (a cross-origin-isolated page, for one). A view gets an id of its own on first use instead.
+BrowserId CefJSBridge::BrowserIdOf(WebKitWebView* view) {
+  static GQuark quark = g_quark_from_static_string("qv-browser-id");
+  static BrowserId last = 0;
+  auto* stored = static_cast<BrowserId*>(g_object_get_qdata(G_OBJECT(view), quark));
+  if (!stored) {
+    stored = new BrowserId(++last);
+    g_object_set_qdata_full(G_OBJECT(view), quark, stored, [](gpointer p) { delete static_cast<BrowserId*>(p); });
+  }
+  return *stored;
+}
 
 WebViewTransport& CefJSBridge::EnsureWebViewTransport() {
   if (!web_views_) {

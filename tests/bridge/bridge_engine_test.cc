@@ -54,6 +54,10 @@ class BridgeEngineTest : public ::testing::Test {
     ASSERT_TRUE(server_->ok()) << server_->error();
     server_->AddRoute("/page.html", {200, "text/html; charset=utf-8", kPage, {}});
     server_->AddRoute("/sub.html", {200, "text/html; charset=utf-8", kSubPage, {}});
+    // Cross-origin isolation moves the view into a new browsing context group, with a new page id.
+    server_->AddRoute("/isolated.html", {200, "text/html; charset=utf-8", kSubPage,
+                                         {{"Cross-Origin-Opener-Policy", "same-origin"},
+                                          {"Cross-Origin-Embedder-Policy", "require-corp"}}});
   }
   static void TearDownTestSuite() {
     delete server_;
@@ -104,6 +108,17 @@ TEST_F(BridgeEngineTest, RegisteredFunctionAnswersThePageAndItsFrames) {
               R"([false,{"message":"Success."}])");
   });
   EXPECT_EQ(params, (std::vector<std::string>{"\"hello\"", "{}"}));
+}
+
+TEST_F(BridgeEngineTest, RegistrationOutlivesAMoveToAnotherBrowsingContextGroup) {
+  ASSERT_TRUE(Register("Echo", [](const std::string& p, NativeCompletion done) { done(false, p); }));
+  const guint64 page_before = webkit_web_view_get_page_id(harness_->view());
+  ASSERT_TRUE(harness_->LoadAndWait(server_->Url("/isolated.html")));
+  EXPECT_NE(webkit_web_view_get_page_id(harness_->view()), page_before);
+  ui_.Run([&] {
+    EXPECT_EQ(Js("return self.crossOriginIsolated;"), "true");
+    EXPECT_EQ(Js(CallFrom("window", "Echo", "'x', ")), R"([false,"x"])");
+  });
 }
 
 TEST_F(BridgeEngineTest, UnknownFunctionAnswersThatItDoesNotExist) {

@@ -1,0 +1,133 @@
+// Round trip page -> native function -> page callback through the bridge, against the engine's own script message
+// handler with reply, in the same page and run. The page is served cross-origin isolated, so performance.now() has
+// microsecond resolution. Run under a display: tests/support/with-x build/bench/bridge/bench_bridge_roundtrip
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "base/thread_manager.h"
+#include "bridge/cef_js_bridge.h"
+#include "bridge/web_view_transport.h"
+#include "tests/bridge/web_view_harness.h"
+#include "tests/support/https_server.h"
+
+namespace {
+
+constexpr char kPage[] = R"(<!doctype html><html><body><script>
+function stats(samples) {
+  const sorted = samples.slice().sort((a, b) => a - b);
+  const mean = samples.reduce((a, b) => a + b, 0) / samples.length;
+  return {mean, p50: sorted[Math.floor(sorted.length * 0.5)], p99: sorted[Math.floor(sorted.length * 0.99)]};
+}
+const ours = i => new Promise(r => ClientBridge.call('Echo', {i}, (e, v) => r(v)));
+const theirs = i => window.webkit.messageHandlers.echo.postMessage({i});
+async function run(call, count, into) {
+  for (let i = 0; i < count; i++) {
+    const t0 = performance.now();
+    const v = await call(i);
+    into.push(performance.now() - t0);
+    if (!v || v.i !== i) throw new Error('wrong answer at ' + i);
+  }
+}
+async function bench(total, block) {
+  await run(ours, 300, []);
+  await run(theirs, 300, []);
+  const a = [], b = [];
+  // Alternating blocks, so drift of the machine hits both alike.
+  for (let done = 0; done < total; done += block) {
+    await run(ours, block, a);
+    await run(theirs, block, b);
+  }
+  return {isolated: self.crossOriginIsolated, ours: stats(a), theirs: stats(b), n: a.length};
+}
+</script></body></html>)";
+
+class UiLoop : public base::FrameworkThread {
+ public:
+  explicit UiLoop(std::function<void()> body) : FrameworkThread("ui"), body_(std::move(body)) {
+    base::ThreadManager::RegisterThread(base::kUiThreadId, this);
+  }
+  ~UiLoop() override { base::ThreadManager::UnregisterThread(base::kUiThreadId); }
+
+ protected:
+  void Init() override {
+    g_idle_add(
+        [](gpointer p) {
+          auto* self = static_cast<UiLoop*>(p);
+          self->body_();
+          self->Quit();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+
+ private:
+  std::function<void()> body_;
+};
+
+gboolean OnEcho(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
+  webkit_script_message_reply_return_value(reply, value);
+  return TRUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gtk_init(&argc, &argv);
+  int total = argc > 1 ? std::atoi(argv[1]) : 10000;
+  if (total < 1000) total = 1000;
+  int rc = 1;
+  qv_test::HttpsServer server;
+  if (!server.ok()) {
+    std::fprintf(stderr, "server: %s\n", server.error().c_str());
+    return 1;
+  }
+  server.AddRoute("/bench.html", {200, "text/html; charset=utf-8", kPage,
+                                  {{"Cross-Origin-Opener-Policy", "same-origin"},
+                                   {"Cross-Origin-Embedder-Policy", "require-corp"}}});
+  qv_test::WebViewHarness harness(QV_ENGINE_DIR, server.certificate());
+  auto bridge = comp::CefJSBridge::Create();
+  comp::BridgeHost host(harness.view(), bridge);
+  bridge->RegisterCppFunc("Echo", [](const std::string& params, comp::NativeCompletion done) { done(false, params); },
+                          host.browser_id());
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(harness.view());
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "echo", nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::echo", G_CALLBACK(&OnEcho), nullptr);
+
+  UiLoop ui([&] {
+    if (!harness.LoadAndWait(server.Url("/bench.html"))) {
+      std::fprintf(stderr, "load failed\n");
+      return;
+    }
+    std::string result = harness.CallAsync("return bench(" + std::to_string(total) + ", 1000);", 600000);
+    if (result.rfind("exception", 0) == 0 || result == "timeout") {
+      std::fprintf(stderr, "%s\n", result.c_str());
+      return;
+    }
+    auto parsed = base::GObjectPtr<JSCContext>::Adopt(jsc_context_new());
+    auto value = base::GObjectPtr<JSCValue>::Adopt(jsc_value_new_from_json(parsed.get(), result.c_str()));
+    if (!value || !jsc_value_is_object(value.get())) return;
+    auto number = [&](const char* side, const char* key) {
+      auto s = base::GObjectPtr<JSCValue>::Adopt(jsc_value_object_get_property(value.get(), side));
+      auto v = base::GObjectPtr<JSCValue>::Adopt(jsc_value_object_get_property(s.get(), key));
+      return jsc_value_to_double(v.get());
+    };
+    auto isolated = base::GObjectPtr<JSCValue>::Adopt(jsc_value_object_get_property(value.get(), "isolated"));
+    double ours_mean = number("ours", "mean"), ours_p99 = number("ours", "p99");
+    double theirs_mean = number("theirs", "mean"), theirs_p99 = number("theirs", "p99");
+    std::printf("calls: %d each, cross-origin isolated: %s\n", total, jsc_value_to_boolean(isolated.get()) ? "yes" : "no");
+    std::printf("bridge (ClientBridge.call):          mean %.4f ms  p50 %.4f ms  p99 %.4f ms\n", ours_mean,
+                number("ours", "p50"), ours_p99);
+    std::printf("engine (message handler with reply): mean %.4f ms  p50 %.4f ms  p99 %.4f ms\n", theirs_mean,
+                number("theirs", "p50"), theirs_p99);
+    std::printf("ratio bridge/engine: mean %.2fx  p99 %.2fx  (goal: mean <= 0.80x, bridge p99 < 1 ms)\n",
+                ours_mean / theirs_mean, ours_p99 / theirs_p99);
+    std::printf("goal met: %s\n", ours_mean <= 0.8 * theirs_mean && ours_p99 < 1.0 ? "yes" : "no");
+    rc = 0;
+  });
+  ui.RunOnCurrentThreadWithLoop();
+  return rc;
+}
