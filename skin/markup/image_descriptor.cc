@@ -59,10 +59,20 @@ void ApplyItem(std::string_view name, std::string_view value, ImageDescriptor* d
 
 }  // namespace
 
+namespace {
+
+// Skin numbers can be anything up to the int range; positions saturate instead of overflowing.
+int AddClamped(int a, int b) {
+  const long long sum = static_cast<long long>(a) + b;
+  return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
+}
+
+}  // namespace
+
 Rect ImageDescriptor::DestIn(const Rect& control_rect) const {
   if (!dest) return control_rect;
-  return {control_rect.left + dest->left, control_rect.top + dest->top, control_rect.left + dest->right,
-          control_rect.top + dest->bottom};
+  return {AddClamped(control_rect.left, dest->left), AddClamped(control_rect.top, dest->top),
+          AddClamped(control_rect.left, dest->right), AddClamped(control_rect.top, dest->bottom)};
 }
 
 Rect ImageDescriptor::SourceIn(const Size& image_size) const {

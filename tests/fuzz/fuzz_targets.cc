@@ -1,0 +1,207 @@
+#include "tests/fuzz/fuzz_targets.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "skin/markup/image_descriptor.h"
+#include "skin/markup/language_table.h"
+#include "skin/markup/values.h"
+#include "skin/markup/xml_reader.h"
+
+namespace fuzz {
+namespace {
+
+using namespace ui::markup;
+
+#define FUZZ_CHECK(condition)                                                   \
+  do {                                                                          \
+    if (!(condition)) {                                                         \
+      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+      std::abort();                                                             \
+    }                                                                           \
+  } while (0)
+
+bool IsValidUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    if (n == 3) {
+      const auto c1 = static_cast<unsigned char>(s[i + 1]);
+      if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F)) return false;
+    }
+    if (n == 4) {
+      const auto c1 = static_cast<unsigned char>(s[i + 1]);
+      if ((c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F)) return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
+bool IsName(std::string_view s) {
+  if (s.empty()) return false;
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (!(c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+          c == ':')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void Escape(std::string_view value, std::string* out) {
+  for (char c : value) {
+    if (c == '&') {
+      *out += "&amp;";
+    } else if (c == '"') {
+      *out += "&quot;";
+    } else if (c == '<') {
+      *out += "&lt;";
+    } else {
+      out->push_back(c);
+    }
+  }
+}
+
+// Writes the tree back as text the reader must read to the same tree.
+void Serialize(const XmlElement& e, std::string* out) {
+  *out += "<" + e.name;
+  for (const XmlAttribute& a : e.attributes) {
+    *out += " " + a.name + "=\"";
+    Escape(a.value, out);
+    *out += "\"";
+  }
+  if (e.children.empty()) {
+    *out += "/>";
+    return;
+  }
+  *out += ">";
+  for (const XmlElement& c : e.children) Serialize(c, out);
+  *out += "</" + e.name + ">";
+}
+
+bool SameTree(const XmlElement& a, const XmlElement& b) {
+  if (a.name != b.name || a.attributes != b.attributes || a.children.size() != b.children.size()) return false;
+  for (std::size_t i = 0; i < a.children.size(); ++i) {
+    if (!SameTree(a.children[i], b.children[i])) return false;
+  }
+  return true;
+}
+
+void CheckTree(const XmlElement& e, std::size_t depth) {
+  FUZZ_CHECK(depth <= kMaxXmlDepth);
+  FUZZ_CHECK(IsName(e.name) && IsValidUtf8(e.name));
+  FUZZ_CHECK(e.attributes.size() <= kMaxXmlAttributes);
+  for (const XmlAttribute& a : e.attributes) {
+    FUZZ_CHECK(a.name.empty() || IsName(a.name));
+    FUZZ_CHECK(IsValidUtf8(a.name) && IsValidUtf8(a.value));
+    FUZZ_CHECK(a.value.find('\0') == std::string::npos);
+  }
+  for (const XmlElement& c : e.children) CheckTree(c, depth + 1);
+}
+
+bool IsKnownError(std::string_view e) {
+  for (std::string_view m : {kXmlErrorStartTag, kXmlErrorElementName, kXmlErrorAttributes, kXmlErrorAttributeValue,
+                             kXmlErrorAttributeString, kXmlErrorStartTagClosing, kXmlErrorEndTagStart,
+                             kXmlErrorUnmatchedClosing, kXmlErrorTooDeep}) {
+    if (e == m) return true;
+  }
+  return false;
+}
+
+std::size_t CountChars(std::string_view s) {
+  std::size_t n = 0;
+  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+void CheckValues(std::string_view text) {
+  (void)ParseInt(text);
+  (void)ParseDecimal(text);
+  (void)ParseColorValue(text);
+  if (const auto r = ParseRect(text)) {
+    const auto s = ParseSize(text);
+    FUZZ_CHECK(s && s->cx == r->left && s->cy == r->top);  // a rectangle starts with a pair
+  }
+  for (std::string_view part : SplitSpaceSeparated(text)) {
+    FUZZ_CHECK(!part.empty() && part.find(' ') == std::string_view::npos);
+  }
+}
+
+}  // namespace
+
+void FuzzXmlReader(std::string_view bytes) {
+  const XmlReadResult r = ReadXmlText(bytes);
+  if (!r.ok) {
+    FUZZ_CHECK(IsKnownError(r.error));
+    FUZZ_CHECK(r.root.name.empty() && r.root.attributes.empty() && r.root.children.empty());
+    FUZZ_CHECK(CountChars(r.error_context) <= kXmlErrorContextChars && IsValidUtf8(r.error_context));
+    return;
+  }
+  FUZZ_CHECK(r.error.empty());
+  CheckTree(r.root, 1);
+  std::string again;
+  Serialize(r.root, &again);
+  const XmlReadResult r2 = ReadXmlText(again);
+  FUZZ_CHECK(r2.ok);
+  FUZZ_CHECK(SameTree(r.root, r2.root));
+  // The tree feeds the builder's helpers.
+  const ClassDefinition def = MakeClassDefinition(r.root);
+  FUZZ_CHECK(def.attribute_list.empty() || (def.attribute_list[0] != ' ' &&
+                                            static_cast<unsigned char>(def.attribute_list[0]) >= 30));
+  for (const XmlAttribute& a : r.root.attributes) CheckValues(a.value);
+}
+
+void FuzzAttributeList(std::string_view bytes) {
+  const std::vector<XmlAttribute> pairs = ParseAttributeList(bytes);
+  std::string again;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    FUZZ_CHECK(pairs[i].name.find('=') == std::string::npos);
+    FUZZ_CHECK(pairs[i].value.find('"') == std::string::npos);
+    if (i > 0) again += " ";
+    again += pairs[i].name + "=\"" + pairs[i].value + "\"";
+    CheckValues(pairs[i].value);
+  }
+  // The pairs read are exactly a prefix of the text.
+  FUZZ_CHECK(bytes.substr(0, again.size()) == again);
+  FUZZ_CHECK(ParseAttributeList(again) == pairs);
+}
+
+void FuzzImageDescriptor(std::string_view bytes) {
+  const ImageDescriptor d = ParseImageDescriptor(bytes);
+  if (bytes.find('=') == std::string_view::npos) {
+    ImageDescriptor plain;
+    plain.file.assign(bytes);
+    FUZZ_CHECK(d == plain);
+  }
+  const ui::Rect big{-2000000000, -2000000000, 2000000000, 2000000000};
+  (void)d.DestIn(big);
+  const ui::Rect src = d.SourceIn(ui::Size{640, 480});
+  FUZZ_CHECK(src.left >= 0 && src.top >= 0 && src.right <= 640 && src.bottom <= 480);
+  ImageDescriptor twice = d;
+  ApplyImageDescriptorItems(bytes, &twice);  // reading the same items again changes nothing
+  FUZZ_CHECK(twice == d);
+}
+
+void FuzzLanguageTable(std::string_view bytes) {
+  const LanguageTable t = LanguageTable::Parse(bytes);
+  FUZZ_CHECK(t.Lookup("").empty());
+  // Every line that could hold an entry takes at least four bytes ("k=v" and a line end), except the last.
+  FUZZ_CHECK(t.size() <= bytes.size() / 4 + 1);
+  const std::size_t nl = bytes.find('\n');
+  const std::string_view first = bytes.substr(0, nl);
+  const std::size_t eq = first.find('=');
+  if (eq != std::string_view::npos) {
+    const std::string& text = t.Lookup(first.substr(0, eq));
+    FUZZ_CHECK(IsValidUtf8(text));
+  }
+}
+
+}  // namespace fuzz
