@@ -1,0 +1,317 @@
+// The browser control with the real engine, in a real window under Xvfb, against a local HTTPS server.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser/cef_manager.h"
+#include "browser/cef_native_control.h"
+#include "browser/devtools_window.h"
+#include "tests/browser/browser_harness.h"
+#include "tests/support/https_server.h"
+
+namespace {
+
+using qv_test::RunFor;
+using qv_test::RunJs;
+using qv_test::RunUntil;
+
+qv_test::HttpsServer* g_server = nullptr;
+
+std::string Page(const std::string& title, const std::string& body = "") {
+  return "<!doctype html><html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
+}
+
+class BrowserControlTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(qv_test::StartEngineOnce());
+    g_server = new qv_test::HttpsServer();
+    ASSERT_TRUE(g_server->ok()) << g_server->error();
+    // Trusted for 127.0.0.1 only; certificate checks stay on for everything else.
+    webkit_web_context_allow_tls_certificate_for_host(comp::CefManager::Instance().GetWebContext(),
+                                                      g_server->certificate(), "127.0.0.1");
+    g_server->AddRoute("/a.html", {200, "text/html", Page("A"), {}});
+    g_server->AddRoute("/b.html", {200, "text/html", Page("B"), {}});
+    g_server->AddRoute("/c.html", {200, "text/html", Page("C"), {}});
+    g_server->AddRoute("/missing.html", {404, "text/html", Page("Missing"), {}});
+    g_server->AddRoute("/blocked.html", {200, "text/html", Page("Blocked"), {}});
+    g_server->AddRoute("/target.html", {200, "text/html", Page("Target"), {}});
+    g_server->AddRoute("/unseen.html", {200, "text/html", Page("Unseen"), {}});
+    g_server->AddRoute("/popup.html", {200, "text/html",
+                                       Page("Popup", "<a id='blank' href='/target.html' target='_blank'>x</a>"), {}});
+  }
+  static void TearDownTestSuite() {
+    delete g_server;
+    g_server = nullptr;
+  }
+
+  // A control placed in its own test window and initialised, as a window's control factory would.
+  std::unique_ptr<comp::CefNativeControl> MakeControl(qv_test::TestWindowHost& host, ui::Rect rect = {0, 0, 640, 480}) {
+    auto control = std::make_unique<comp::CefNativeControl>();
+    control->SetWindow(&host, nullptr, false);
+    control->SetPos(rect);
+    control->Init();
+    return control;
+  }
+
+  // Loads and waits for the load-end event of that address.
+  static bool LoadAndWait(comp::CefNativeControl& control, const std::string& url, int* status = nullptr) {
+    bool ended = false;
+    control.AttachLoadEnd([&](int code) {
+      if (status) *status = code;
+      ended = true;
+    });
+    control.LoadURL(url);
+    bool ok = RunUntil([&] { return ended && control.GetURL() == url; });
+    control.AttachLoadEnd(nullptr);
+    return ok;
+  }
+};
+
+TEST_F(BrowserControlTest, LoadsQueuedBeforeCreationRunInOrderAndTheBrowserIsCounted) {
+  qv_test::RunOnUiThread([&] {
+    qv_test::TestWindowHost host;
+    int count_before = comp::CefManager::Instance().browser_count();
+    auto control = MakeControl(host);
+    std::vector<std::string> main_urls;
+    std::vector<int> statuses;
+    control->AttachMainUrlChange([&](const std::string&, const std::string& url) { main_urls.push_back(url); });
+    control->AttachLoadEnd([&](int status) { statuses.push_back(status); });
+
+    // Creation completes in a later step: both loads wait for it.
+    EXPECT_EQ(control->GetBrowser(), nullptr);
+    control->LoadURL(g_server->Url("/a.html"));
+    control->LoadURL(g_server->Url("/b.html"));
+    ASSERT_TRUE(RunUntil([&] { return !statuses.empty() && control->GetURL() == g_server->Url("/b.html"); }));
+    EXPECT_EQ(comp::CefManager::Instance().browser_count(), count_before + 1);
+    ASSERT_FALSE(main_urls.empty());
+    EXPECT_EQ(main_urls.back(), g_server->Url("/b.html"));
+    EXPECT_EQ(statuses.back(), 200);
+    EXPECT_EQ(RunJs(control->GetBrowser(), "document.title"), "B");
+
+    control.reset();
+    // The close is reported in a posted step, which lowers the count again.
+    EXPECT_TRUE(RunUntil([&] { return comp::CefManager::Instance().browser_count() == count_before; }));
+  });
+}
+
+TEST_F(BrowserControlTest, MainUrlChangeIgnoresFragmentsAndStartsFromEmpty) {
+  qv_test::RunOnUiThread([&] {
+    qv_test::TestWindowHost host;
+    auto control = MakeControl(host);
+    std::vector<std::pair<std::string, std::string>> main_changes;
+    std::vector<std::string> url_changes;
+    control->AttachMainUrlChange([&](const std::string& o, const std::string& n) { main_changes.emplace_back(o, n); });
+    control->AttachUrlChange([&](const std::string& url) { url_changes.push_back(url); });
+
+    std::string a = g_server->Url("/a.html");
+    ASSERT_TRUE(LoadAndWait(*control, a));
+    ASSERT_EQ(main_changes.size(), 1u);
+    EXPECT_EQ(main_changes[0], std::make_pair(std::string(), a));
+
+    RunJs(control->GetBrowser(), "location.hash = '1'; 0");
+    ASSERT_TRUE(RunUntil([&] { return control->GetURL() == a + "#1"; }));
+    RunJs(control->GetBrowser(), "location.hash = '2'; 0");
+    ASSERT_TRUE(RunUntil([&] { return control->GetURL() == a + "#2"; }));
+    EXPECT_EQ(main_changes.size(), 1u);  // same document
+    EXPECT_EQ(url_changes.back(), a + "#2");
+
+    std::string b = g_server->Url("/b.html");
+    ASSERT_TRUE(LoadAndWait(*control, b));
+    ASSERT_EQ(main_changes.size(), 2u);
+    EXPECT_EQ(main_changes[1], std::make_pair(a + "#2", b));
+  });
+}
+
+TEST_F(BrowserControlTest, PopupsNeverOpenWindowsAndGoThroughLinkClick) {
+  qv_test::RunOnUiThread([&] {
+    qv_test::TestWindowHost host;
+    auto control = MakeControl(host);
+    std::vector<std::string> clicks;
+    bool open_it = false;
+    control->AttachLinkClick([&](const std::string& url) {
+      clicks.push_back(url);
+      return open_it;
+    });
+    std::string page = g_server->Url("/popup.html");
+    ASSERT_TRUE(LoadAndWait(*control, page));
+    int windows = qv_test::VisibleToplevelCount();
+    WebKitWebView* view = control->GetBrowser();
+
+    // An empty target: nothing is asked, nothing opens, the page stays.
+    EXPECT_EQ(RunJs(view, "String(window.open(''))"), "null");
+    EXPECT_TRUE(clicks.empty());
+
+    // Answered false: the page stays and nothing is loaded.
+    EXPECT_EQ(RunJs(view, "String(window.open('/unseen.html'))"), "null");
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0], g_server->Url("/unseen.html"));
+    RunJs(view, "document.getElementById('blank').click(); 0");  // a target=_blank link
+    ASSERT_TRUE(RunUntil([&] { return clicks.size() == 2; }));
+    EXPECT_EQ(clicks[1], g_server->Url("/target.html"));
+    RunFor(300);
+    EXPECT_EQ(control->GetURL(), page);
+    EXPECT_EQ(g_server->RequestCount("/unseen.html"), 0);
+    EXPECT_EQ(g_server->RequestCount("/target.html"), 0);
+
+    // Answered true: the target replaces the page in this browser.
+    open_it = true;
+    bool ended = false;
+    control->AttachLoadEnd([&](int) { ended = true; });
+    RunJs(view, "window.open('/target.html'); 0");
+    ASSERT_TRUE(RunUntil([&] { return ended && control->GetURL() == g_server->Url("/target.html"); }));
+    EXPECT_EQ(RunJs(view, "document.title"), "Target");
+    EXPECT_EQ(qv_test::VisibleToplevelCount(), windows);
+    EXPECT_EQ(control->GetBrowser(), view);
+  });
+}
+
+TEST_F(BrowserControlTest, BeforeNavigateCancelsAndLoadEndCarriesTheStatus) {
+  qv_test::RunOnUiThread([&] {
+    qv_test::TestWindowHost host;
+    auto control = MakeControl(host);
+    std::vector<std::string> asked;
+    control->AttachBeforeNavigate([&](comp::Browser*, const comp::FrameInfo&, const comp::NavigationRequest& request,
+                                      bool) {
+      asked.push_back(request.url);
+      return request.url.find("blocked") != std::string::npos;
+    });
+    int status = 0;
+    ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/missing.html"), &status));
+    EXPECT_EQ(status, 404);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), g_server->Url("/missing.html"));
+
+    // Cancelled in a link and in a sub-frame alike; the page stays.
+    RunJs(control->GetBrowser(),
+          "const f = document.createElement('iframe'); f.src = '/blocked.html?frame'; document.body.appendChild(f);"
+          "location.href = '/blocked.html'; 0");
+    ASSERT_TRUE(RunUntil([&] { return asked.size() >= 3; }));
+    RunFor(300);
+    EXPECT_EQ(g_server->RequestCount("/blocked.html"), 0);
+    EXPECT_EQ(control->GetURL(), g_server->Url("/missing.html"));
+  });
+}
+
+TEST_F(BrowserControlTest, HiddenBrowserShrinksAndTheNextPositionRestoresIt) {
+  qv_test::RunOnUiThread([&] {
+    qv_test::TestWindowHost host;
+    auto control = MakeControl(host, {10, 20, 410, 320});
+    ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
+    GtkWidget* widget = control->GetBrowserWindow();
+    auto allocation = [&] {
+      GtkAllocation a{};
+      gtk_widget_get_allocation(widget, &a);
+      return ui::Rect{a.x, a.y, a.x + a.width, a.y + a.height};
+    };
+    EXPECT_TRUE(RunUntil([&] { return allocation() == ui::Rect{10, 20, 410, 320}; })) << allocation().width();
+
+    control->SetVisible(false);
+    EXPECT_TRUE(RunUntil([&] { return allocation().width() <= 1 && allocation().height() <= 1; }));
+    EXPECT_TRUE(gtk_widget_get_visible(widget));  // shrunk, not hidden
+
+    control->SetPos({30, 40, 330, 240});  // still hidden
+    EXPECT_TRUE(RunUntil([&] { return allocation() == ui::Rect{30, 40, 330, 240}; }));
+    control->SetVisible(true);
+    EXPECT_TRUE(gtk_widget_get_visible(widget));
+  });
+}
+
+TEST_F(BrowserControlTest, DevToolsOpenInTheirOwnWindowAndCloseTwice) {
+  qv_test::RunOnUiThread([&] {
+    qv_test::TestWindowHost host;
+    const int with_browser = comp::CefManager::Instance().browser_count() + 1;
+    auto control = MakeControl(host);
+    std::vector<bool> visibility;
+    control->AttachDevToolsVisibilityChange([&](bool visible) { visibility.push_back(visible); });
+    // Asked before the browser exists: the tools open once it does.
+    EXPECT_TRUE(control->AttachDevTools());
+    ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
+
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      if (round == 1) {
+        EXPECT_TRUE(control->AttachDevTools());
+      }
+      GtkWindow* tools = nullptr;
+      ASSERT_TRUE(RunUntil([&] { return (tools = qv_test::FindToplevel(comp::DevToolsWindow::kTitle)) != nullptr; }));
+      int width = 0, height = 0;
+      gtk_window_get_default_size(tools, &width, &height);
+      EXPECT_EQ(width, 900);
+      EXPECT_EQ(height, 700);
+      EXPECT_TRUE(control->IsAttachedDevTools());
+      // The tools count as a live browser while their window is there.
+      EXPECT_EQ(comp::CefManager::Instance().browser_count(), with_browser + 1);
+      EXPECT_TRUE(control->AttachDevTools());  // already open: nothing more opens
+      control->DetachDevTools();
+      EXPECT_FALSE(control->IsAttachedDevTools());
+      EXPECT_TRUE(RunUntil([&] { return qv_test::FindToplevel(comp::DevToolsWindow::kTitle) == nullptr; }));
+      EXPECT_EQ(comp::CefManager::Instance().browser_count(), with_browser);
+    }
+    EXPECT_EQ(visibility, (std::vector<bool>{true, false, true, false}));
+
+    // The window's own close box: the control still thinks the tools are attached; Detach only clears that.
+    control->AttachDevTools();
+    GtkWindow* tools = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (tools = qv_test::FindToplevel(comp::DevToolsWindow::kTitle)) != nullptr; }));
+    gtk_window_close(tools);
+    ASSERT_TRUE(RunUntil([&] { return qv_test::FindToplevel(comp::DevToolsWindow::kTitle) == nullptr; }));
+    EXPECT_TRUE(control->IsAttachedDevTools());
+    control->DetachDevTools();
+    EXPECT_FALSE(control->IsAttachedDevTools());
+    EXPECT_EQ(visibility.back(), false);
+    EXPECT_EQ(visibility.size(), 6u);
+  });
+}
+
+TEST_F(BrowserControlTest, ScriptDialogsShowNoWindow) {
+  qv_test::RunOnUiThread([&] {
+    qv_test::TestWindowHost host;
+    auto control = MakeControl(host);
+    ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
+    int windows = qv_test::VisibleToplevelCount();
+    EXPECT_EQ(RunJs(control->GetBrowser(), "alert('a'); [confirm('c'), String(prompt('p', 'x'))].join('|')"), "false|null");
+    EXPECT_EQ(qv_test::VisibleToplevelCount(), windows);
+  });
+}
+
+TEST_F(BrowserControlTest, DestroyedWhileCreatingDeliversNoEvents) {
+  qv_test::RunOnUiThread([&] {
+    qv_test::TestWindowHost host;
+    int count_before = comp::CefManager::Instance().browser_count();
+    int events = 0;
+    auto control = MakeControl(host);
+    control->AttachAfterCreated([&](comp::Browser*) { ++events; });
+    control->AttachLoadStart([&] { ++events; });
+    control->AttachLoadEnd([&](int) { ++events; });
+    control->AttachUrlChange([&](const std::string&) { ++events; });
+    control->AttachBeforeClose([&](comp::Browser*) { ++events; });
+    control->LoadURL(g_server->Url("/c.html"));
+    control->AttachDevTools();
+    control.reset();
+    RunFor(1000);
+    EXPECT_EQ(events, 0);
+    EXPECT_EQ(g_server->RequestCount("/c.html"), 0);
+    EXPECT_EQ(comp::CefManager::Instance().browser_count(), count_before);
+    EXPECT_EQ(qv_test::FindToplevel(comp::DevToolsWindow::kTitle), nullptr);
+  });
+}
+
+TEST_F(BrowserControlTest, HostWindowDestroyedFirstStillClosesTheBrowser) {
+  qv_test::RunOnUiThread([&] {
+    int count_before = comp::CefManager::Instance().browser_count();
+    auto host = std::make_unique<qv_test::TestWindowHost>();
+    auto control = MakeControl(*host);
+    ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
+    host->DestroyNativeWindow();  // takes the browser widget with it
+    EXPECT_TRUE(RunUntil([&] { return comp::CefManager::Instance().browser_count() == count_before; }));
+    EXPECT_EQ(control->GetBrowser(), nullptr);
+    control->LoadURL(g_server->Url("/b.html"));  // no browser any more: waits, does not crash
+    control.reset();
+    host.reset();
+  });
+}
+
+}  // namespace
