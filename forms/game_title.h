@@ -5,14 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/code_page.h"
+
 namespace forms {
 
 inline constexpr char kDefaultGameTitle[] = "Quellvarn";
 
 // The title for `address` (UTF-8), or nullopt when the address has no "|" (the window then shows kDefaultGameTitle
-// and its title label keeps the skin's text). `code_page` names the encoding of the percent-decoded bytes; the
-// windows pass platform::CurrentCodePage().
-std::optional<std::string> GameTitleFromAddress(std::string_view address, const std::string& code_page);
+// and its title label keeps the skin's text). `code_page` names the encoding of the percent-decoded bytes: by
+// default the locale's.
+std::optional<std::string> GameTitleFromAddress(std::string_view address,
+                                                const std::string& code_page = platform::CurrentCodePage());
 
 // One part of the suffix: each UTF-16 code unit narrowed to its low byte, percent escapes decoded, the bytes read in
 // `code_page`.

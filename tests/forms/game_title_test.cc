@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 namespace {
 
 TEST(GameTitle, ReadsTheSuffixAfterTheFirstBar) {
@@ -64,6 +66,17 @@ TEST(GameTitle, PercentDecodesAsScanfHexReads) {
       {"%C4%E3", "\xC4\xE3"},
   };
   for (const auto& c : cases) EXPECT_EQ(forms::PercentDecodeTitleBytes(c.in), c.out) << c.in;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameTitle, DefaultsToTheCodePageOfTheLocale) {
+  const std::string saved = setlocale(LC_ALL, nullptr);
+  ASSERT_NE(setlocale(LC_ALL, "C.UTF-8"), nullptr);
+  EXPECT_EQ(forms::GameTitleFromAddress("https://g.test/?m=game|%E4%BD%A0|x"), "你-x");
+  setlocale(LC_ALL, saved.c_str());
 }
 
 }  // namespace

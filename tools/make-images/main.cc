@@ -228,12 +228,17 @@ void PaintStartScreen(cairo_t* cr, int w, int h) {
   cairo_set_source(cr, halo);
   cairo_paint(cr);
   cairo_pattern_destroy(halo);
+  // A crescent: the disc with a shifted disc cut out of it, so the sky shows through.
+  cairo_push_group(cr);
   cairo_arc(cr, mx, my, 42, 0, 2 * M_PI);
   cairo_set_source_rgb(cr, 1.0, 0.95, 0.84);
   cairo_fill(cr);
-  cairo_arc(cr, mx + 16, my - 8, 38, 0, 2 * M_PI);
-  cairo_set_source_rgba(cr, 0.10, 0.11, 0.29, 0.93);
+  cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+  cairo_arc(cr, mx + 17, my - 9, 38, 0, 2 * M_PI);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.96);
   cairo_fill(cr);
+  cairo_pop_group_to_source(cr);
+  cairo_paint(cr);
 
   // Three ridges, far to near.
   const struct {
@@ -266,9 +271,11 @@ void PaintStartScreen(cairo_t* cr, int w, int h) {
   }
 
   // Lanterns rising over the left half, warmest near the lake.
-  for (int i = 0; i < 34; ++i) {
+  for (int i = 0; i < 70; ++i) {
     const double x = 30 + random.Next() * w * 0.5, t = random.Next();
     const double y = lake - 10 - t * h * 0.55, size = 3 + (1 - t) * 6;
+    // Keep the name and the lines under it clear.
+    if (x > 30 && x < 480 && y > 190 && y < 410) continue;
     cairo_pattern_t* light = cairo_pattern_create_radial(x, y, 0, x, y, size * 4);
     cairo_pattern_add_color_stop_rgba(light, 0, 1.0, 0.75, 0.35, 0.45);
     cairo_pattern_add_color_stop_rgba(light, 1, 1.0, 0.75, 0.35, 0.0);
