@@ -1,0 +1,216 @@
+// Input through the router: hot and pushed states, clicks, bubbling to the root, check boxes and option groups,
+// focus and keys, handlers that remove controls, and the hot fade on a running UI thread.
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/thread_manager.h"
+#include "skin/box.h"
+#include "skin/button.h"
+#include "tests/skin/skin_fixture.h"
+
+namespace ui::test {
+namespace {
+
+class InputTest : public SkinTest {
+ protected:
+  void SetUp() override {
+    SkinTest::SetUp();
+    Start("");
+    ASSERT_TRUE(host_.LoadSkin(R"(<Window><HBox name="root">
+        <Button name="btn" width="50" height="20"/>
+        <CheckBox name="check" width="50" height="20"/>
+        <Option name="o1" group="g" width="50" height="20" selected="true"/>
+        <Option name="o2" group="g" width="50" height="20" selected="true"/>
+        <Option name="solo" width="50" height="20"/>
+        <Button name="off" width="50" height="20" enabled="false"/>
+        <ButtonBox name="bbox" width="50" height="20"><Control name="deaf" mouse="false"/></ButtonBox>
+        <Button name="nofocus" width="50" height="20" nofocus="true"/>
+      </HBox></Window>)"));
+    host_.Layout({450, 20});
+    root_ = static_cast<Box*>(host_.root());
+    root_->AttachBubbledEvent(EventType::kClick, [this](EventArgs& e) {
+      clicks_.push_back(e.sender->GetName());
+      return true;
+    });
+  }
+  Point Center(const std::string& name) {
+    const Rect r = host_.FindControl(name)->GetPos();
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  void Click(const std::string& name) {
+    host_.input().ButtonDown(Center(name));
+    host_.input().ButtonUp(Center(name));
+  }
+  template <typename T>
+  T* Find(const std::string& name) {
+    return dynamic_cast<T*>(host_.FindControl(name));
+  }
+
+  HeadlessHost host_;
+  Box* root_ = nullptr;
+  std::vector<std::string> clicks_;
+};
+
+TEST_F(InputTest, PressAndReleaseOnAButtonClickAndBubbleToTheRoot) {
+  auto* btn = host_.FindControl("btn");
+  auto& in = host_.input();
+  in.MouseMove(Center("btn"));
+  EXPECT_EQ(btn->GetState(), ControlState::kHot);
+  in.ButtonDown(Center("btn"));
+  EXPECT_EQ(btn->GetState(), ControlState::kPushed);
+  EXPECT_EQ(in.capture(), btn);
+  // Released outside: no click; the pressed look follows the pointer.
+  in.MouseMove(Center("check"));
+  EXPECT_EQ(btn->GetState(), ControlState::kNormal);
+  in.ButtonUp(Center("check"));
+  EXPECT_TRUE(clicks_.empty());
+  EXPECT_EQ(in.capture(), nullptr);
+  EXPECT_EQ(in.hot(), host_.FindControl("check"));
+
+  Click("btn");
+  EXPECT_EQ(clicks_, std::vector<std::string>{"btn"});
+  EXPECT_EQ(btn->GetState(), ControlState::kHot);
+  in.MouseLeaveWindow();
+  EXPECT_EQ(btn->GetState(), ControlState::kNormal);
+}
+
+TEST_F(InputTest, DisabledAndMouseFreeControls) {
+  Click("off");
+  EXPECT_TRUE(clicks_.empty());
+  // A control that does not take the mouse leaves it to its container.
+  EXPECT_EQ(root_->FindControlAt(Center("deaf")), host_.FindControl("bbox"));
+  Click("deaf");
+  EXPECT_EQ(clicks_, std::vector<std::string>{"bbox"});
+  EXPECT_EQ(root_->FindControlAt({449, 19}), root_);
+  EXPECT_EQ(root_->FindControlAt({450, 5}), nullptr);
+}
+
+TEST_F(InputTest, CheckBoxTogglesAndOptionsOfAGroupExcludeEachOther) {
+  auto* check = Find<CheckBox>("check");
+  auto* o1 = Find<Option>("o1");
+  auto* o2 = Find<Option>("o2");
+  std::vector<std::string> events;
+  auto record = [&](const char* what) {
+    return [&events, what](EventArgs& e) {
+      events.push_back(e.sender->GetName() + ":" + what);
+      return true;
+    };
+  };
+  for (const char* name : {"check", "o1", "o2", "solo"}) {
+    host_.FindControl(name)->AttachSelect(record("select"));
+    host_.FindControl(name)->AttachUnSelect(record("unselect"));
+  }
+  // Both written selected: the later one stays selected.
+  EXPECT_FALSE(o1->IsSelected());
+  EXPECT_TRUE(o2->IsSelected());
+
+  Click("check");
+  EXPECT_TRUE(check->IsSelected());
+  Click("check");
+  EXPECT_FALSE(check->IsSelected());
+  Click("o1");
+  EXPECT_TRUE(o1->IsSelected());
+  EXPECT_FALSE(o2->IsSelected());
+  Click("o1");  // an option stays selected on a second click
+  EXPECT_TRUE(o1->IsSelected());
+  Click("solo");
+  EXPECT_TRUE(Find<Option>("solo")->IsSelected());
+  EXPECT_TRUE(o1->IsSelected());
+  const std::vector<std::string> expected = {"check:select", "check:unselect", "o2:unselect", "o1:select",
+                                             "solo:select"};
+  EXPECT_EQ(events, expected);
+  EXPECT_EQ(clicks_, (std::vector<std::string>{"check", "check", "o1", "o1", "solo"}));
+
+  // Program code selects too; the group follows.
+  o2->Selected(true);
+  EXPECT_FALSE(o1->IsSelected());
+}
+
+TEST_F(InputTest, FocusFollowsPressesAndKeysActivateButtons) {
+  auto& in = host_.input();
+  Click("btn");
+  EXPECT_EQ(host_.GetFocusControl(), host_.FindControl("btn"));
+  clicks_.clear();
+  EXPECT_TRUE(in.KeyDown(GDK_KEY_Return));
+  EXPECT_TRUE(in.KeyDown(GDK_KEY_space));
+  EXPECT_TRUE(in.KeyDown(GDK_KEY_a));
+  EXPECT_EQ(clicks_, (std::vector<std::string>{"btn", "btn"}));
+  // A control with "nofocus" is clicked but leaves the focus where it was.
+  Click("nofocus");
+  EXPECT_EQ(host_.GetFocusControl(), host_.FindControl("btn"));
+}
+
+TEST_F(InputTest, AHandlerMayRemoveTheControlItRunsFor) {
+  Control* btn = host_.FindControl("btn");
+  btn->AttachClick([this, btn](EventArgs&) {
+    root_->Remove(btn);
+    return true;
+  });
+  Click("btn");
+  EXPECT_EQ(host_.FindControl("btn"), nullptr);
+  EXPECT_EQ(host_.input().hot(), root_);  // nothing laid out in the gap yet
+  EXPECT_EQ(host_.input().capture(), nullptr);
+  EXPECT_EQ(host_.GetFocusControl(), nullptr);
+  // The removed control's click did not bubble: its handler stopped existing with it.
+  EXPECT_TRUE(clicks_.empty());
+  host_.input().MouseMove({5, 5});
+  host_.Layout({450, 20});
+  EXPECT_EQ(root_->GetItemAt(0)->GetName(), "check");
+}
+
+// A UI thread for the duration of a test: tasks posted to kUiThreadId run while `RunFor` pumps.
+class UiThread : public base::FrameworkThread {
+ public:
+  UiThread() : FrameworkThread("test-ui") {}
+  std::function<void()> body;
+
+ protected:
+  void Init() override {
+    base::ThreadManager::RegisterThread(base::kUiThreadId, this);
+    base::ThreadManager::PostTask(base::kUiThreadId, [this] {
+      body();
+      Quit();
+    });
+  }
+  void Cleanup() override { base::ThreadManager::UnregisterThread(base::kUiThreadId); }
+};
+
+void Pump(int ms) {
+  const gint64 end = g_get_monotonic_time() + ms * 1000;
+  while (g_get_monotonic_time() < end) g_main_context_iteration(nullptr, FALSE);
+}
+
+TEST_F(InputTest, HotImageFadesInOverTimeAndPlainHotStateDoesNot) {
+  std::vector<int> seen;
+  UiThread ui;
+  ui.body = [&] {
+    Button faded, plain;
+    faded.SetWindow(&host_, nullptr, false);
+    faded.SetAttribute("hotimage", "hot.png");
+    plain.SetWindow(&host_, nullptr, false);
+    EXPECT_TRUE(faded.IsHotFadeOn());
+    EXPECT_FALSE(plain.IsHotFadeOn());
+    EventArgs enter;
+    enter.type = EventType::kMouseEnter;
+    plain.HandleEvent(enter);
+    EXPECT_EQ(plain.GetHotAlpha(), 255);
+    faded.HandleEvent(enter);
+    EXPECT_EQ(faded.GetHotAlpha(), 0);
+    for (int i = 0; i < 40 && faded.GetHotAlpha() < 255; ++i) {
+      Pump(10);
+      seen.push_back(faded.GetHotAlpha());
+    }
+  };
+  ui.RunOnCurrentThreadWithLoop();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), 255);
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int a) { return a > 0 && a < 255; }));
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+}
+
+}  // namespace
+}  // namespace ui::test
