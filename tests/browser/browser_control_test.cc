@@ -277,6 +277,29 @@ TEST_F(BrowserControlTest, ScriptDialogsShowNoWindow) {
   });
 }
 
+TEST_F(BrowserControlTest, PageCallsReachFunctionsRegisteredOnTheControl) {
+  qv_test::RunOnUiThread([&] {
+    qv_test::TestWindowHost host;
+    auto control = MakeControl(host);
+    EXPECT_FALSE(control->RegisterCppFunc("Echo", [](const std::string&, comp::NativeCompletion) {}));  // no browser
+    ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
+    ASSERT_TRUE(control->RegisterCppFunc("Echo", [](const std::string& params, comp::NativeCompletion done) {
+      done(false, "{\"echo\":" + params + "}");
+    }));
+    WebKitWebView* view = control->GetBrowser();
+    auto call = [&](const std::string& name) {
+      RunJs(view, "ClientBridge.call('" + name + "', {a: 1}, (e, r) => { document.title = JSON.stringify([e, r]); }); 0");
+      std::string title;
+      RunUntil([&] { return (title = RunJs(view, "document.title")) != "A"; }, 10000);
+      RunJs(view, "document.title = 'A'; 0");
+      return title;
+    };
+    EXPECT_EQ(call("Echo"), R"([false,{"echo":{"a":1}}])");
+    control->UnRegisterCppFunc("Echo");
+    EXPECT_EQ(call("Echo"), R"([true,{"message":"Function does not exist."}])");
+  });
+}
+
 TEST_F(BrowserControlTest, DestroyedWhileCreatingDeliversNoEvents) {
   qv_test::RunOnUiThread([&] {
     qv_test::TestWindowHost host;
