@@ -8,7 +8,12 @@ namespace {
 
 std::string HostOrDefault(const std::string& config_file, const char* key, const char* fallback) {
   std::string value = platform::ReadIniString(config_file, kHostsSection, key);
-  return IsPlainHost(value) ? value : std::string(fallback);
+  if (!IsPlainHost(value)) return fallback;
+  // The engine reports host names in lower case, and the routing markers compare case-sensitively.
+  for (char& c : value) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return value;
 }
 
 }  // namespace

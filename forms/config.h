@@ -38,7 +38,8 @@ std::string ConfigFilePath(const std::string& program_folder);
 PlayerIdentity ReadPlayerIdentity(const std::string& config_file);
 
 // A host value that is empty or not a plain host[:port] keeps its built-in default, so a stray scheme or path can
-// never turn the routing markers into something that matches every address.
+// never turn the routing markers into something that matches every address. Host names are lowered to ASCII lower
+// case, the form in which the engine reports addresses.
 HostSettings ReadHostSettings(const std::string& config_file);
 bool IsPlainHost(std::string_view host);
 

@@ -58,11 +58,11 @@ TEST_F(ConfigFile, WithoutAFileEveryParameterIsEmpty) {
 
 TEST_F(ConfigFile, HostsSectionOverridesTheBuiltInHosts) {
   const auto path = Write(
-      "[hosts]\nplatform=127.0.0.1:8443\npayment=127.0.0.2:8443\ngame = localhost:9\ncertificate=certs/demo.pem\n");
+      "[hosts]\nplatform=127.0.0.1:8443\npayment=127.0.0.2:8443\ngame = Play.Quell.TEST:9\ncertificate=certs/demo.pem\n");
   const HostSettings hosts = forms::ReadHostSettings(path);
   EXPECT_EQ(hosts.platform, "127.0.0.1:8443");
   EXPECT_EQ(hosts.payment, "127.0.0.2:8443");
-  EXPECT_EQ(hosts.game, "localhost:9");
+  EXPECT_EQ(hosts.game, "play.quell.test:9") << "lower case, as the engine reports hosts";
   EXPECT_EQ(hosts.certificate, (dir_ / "certs/demo.pem").string()) << "relative to the folder of config.ini";
 
   const auto absolute = Write("[hosts]\ncertificate=/etc/ssl/demo.pem\n");
