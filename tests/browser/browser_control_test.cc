@@ -1,4 +1,5 @@
 // The browser control with the real engine, in a real window under Xvfb, against a local HTTPS server.
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -39,6 +40,8 @@ class BrowserControlTest : public ::testing::Test {
     g_server->AddRoute("/blocked.html", {200, "text/html", Page("Blocked"), {}});
     g_server->AddRoute("/target.html", {200, "text/html", Page("Target"), {}});
     g_server->AddRoute("/unseen.html", {200, "text/html", Page("Unseen"), {}});
+    g_server->AddRoute("/file.bin", {200, "application/octet-stream", "0123456789",
+                                     {{"Content-Disposition", "attachment; filename=\"../file.bin\""}}});
     g_server->AddRoute("/popup.html", {200, "text/html",
                                        Page("Popup", "<a id='blank' href='/target.html' target='_blank'>x</a>"), {}});
   }
@@ -297,6 +300,46 @@ TEST_F(BrowserControlTest, PageCallsReachFunctionsRegisteredOnTheControl) {
     EXPECT_EQ(call("Echo"), R"([false,{"echo":{"a":1}}])");
     control->UnRegisterCppFunc("Echo");
     EXPECT_EQ(call("Echo"), R"([true,{"message":"Function does not exist."}])");
+  });
+}
+
+TEST_F(BrowserControlTest, DownloadsRunOnlyWhenTheBeforeDownloadEventContinuesThem) {
+  qv_test::RunOnUiThread([&] {
+    qv_test::TestWindowHost host;
+    auto control = MakeControl(host);
+    ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
+    bool canceled = false;
+    bool complete = false;
+    control->AttachDownloadUpdated([&](comp::Browser*, const comp::DownloadItem& item, auto) {
+      canceled = canceled || item.is_canceled();
+      complete = complete || item.is_complete();
+    });
+
+    // Nothing attached to before-download: the engine does not continue it.
+    RunJs(control->GetBrowser(), "location.href = '/file.bin'; 0");
+    ASSERT_TRUE(RunUntil([&] { return canceled; }));
+    EXPECT_FALSE(complete);
+
+    base::GCharPtr dir(g_dir_make_tmp("qv-download-XXXXXX", nullptr));
+    std::string folder = std::string(dir.get()) + "/";
+    std::string suggested;
+    control->AttachBeforeDownload([&](comp::Browser*, const comp::DownloadItem&, const std::string& name,
+                                      std::shared_ptr<comp::BeforeDownloadCallback> callback) {
+      suggested = name;
+      callback->Continue(folder);
+    });
+    canceled = false;
+    RunJs(control->GetBrowser(), "location.href = '/file.bin'; 0");
+    ASSERT_TRUE(RunUntil([&] { return complete || canceled; }));
+    EXPECT_TRUE(complete);
+    // The server's name is cut to its last part: the file lands inside the chosen folder.
+    gchar* contents = nullptr;
+    ASSERT_TRUE(g_file_get_contents((folder + "file.bin").c_str(), &contents, nullptr, nullptr)) << suggested;
+    base::GCharPtr owned(contents);
+    EXPECT_STREQ(contents, "0123456789");
+    g_remove((folder + "file.bin").c_str());
+    g_rmdir(dir.get());
+    EXPECT_EQ(control->GetURL(), g_server->Url("/a.html"));
   });
 }
 
