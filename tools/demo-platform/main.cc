@@ -163,6 +163,7 @@ int main(int argc, char** argv) {
   gchar* request_log_raw = nullptr;
   gchar* config_out_raw = nullptr;
   gchar* site_dir_raw = nullptr;
+  gint login_status = 200;
   GOptionEntry entries[] = {
       {"port", 0, 0, G_OPTION_ARG_INT, &port_option, "Port to listen on (0 picks a free one)", "PORT"},
       {"cert-dir", 0, 0, G_OPTION_ARG_FILENAME, &cert_dir_raw, "Folder for cert.pem and key.pem (default: temporary)",
@@ -174,6 +175,8 @@ int main(int argc, char** argv) {
       {"config-out", 0, 0, G_OPTION_ARG_FILENAME, &config_out_raw, "Write a config.ini for the client to this file",
        "FILE"},
       {"site-dir", 0, 0, G_OPTION_ARG_FILENAME, &site_dir_raw, "Folder of the site's pages", "DIR"},
+      {"login-status", 0, 0, G_OPTION_ARG_INT, &login_status, "HTTP status of the login page (default 200)",
+       "CODE"},
       {},
   };
   std::unique_ptr<GOptionContext, decltype(&g_option_context_free)> context(
@@ -196,6 +199,10 @@ int main(int argc, char** argv) {
   const std::string config_out = take(config_out_raw);
   std::string site_dir = take(site_dir_raw);
   if (site_dir.empty()) site_dir = QV_DEMO_SITE_DIR;
+  if (login_status < 200 || login_status > 599) {
+    g_printerr("demo-platform: --login-status must be 200..599\n");
+    return 2;
+  }
   if (port_option < 0 || port_option > 65535) {
     g_printerr("demo-platform: --port must be 0..65535\n");
     return 2;
@@ -231,7 +238,7 @@ int main(int argc, char** argv) {
   const std::string p = std::to_string(port);
   Server server;
   server.site = std::make_unique<demo::Site>(
-      site_dir, demo::SiteHosts{"127.0.0.1:" + p, "127.0.0.2:" + p, "127.0.0.3:" + p});
+      site_dir, demo::SiteHosts{"127.0.0.1:" + p, "127.0.0.2:" + p, "127.0.0.3:" + p}, login_status);
   if (!request_log.empty()) {
     server.request_log.reset(fopen(request_log.c_str(), "a"));
     if (!server.request_log) {

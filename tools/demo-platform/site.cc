@@ -77,7 +77,8 @@ Page Site::Serve(const std::string& path, const std::map<std::string, std::strin
     return FromTemplate("login.html", {{"NAME", EscapeHtml(param("name"))},
                                        {"UID", EscapeHtml(param("uid"))},
                                        {"SUID", EscapeHtml(param("suid"))},
-                                       {"TOKEN", EscapeHtml(param("token"))}});
+                                       {"TOKEN", EscapeHtml(param("token"))}},
+                        login_status_);
   if (path == "/news/") return FromTemplate("news.html", {});
   if (path == "/style.css") return FromTemplate("style.css", {});
   // Service pages: the client keeps them out of the login window, so reaching them here means the routing failed.

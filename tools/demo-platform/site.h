@@ -29,7 +29,9 @@ std::string FillTemplate(std::string text, const std::map<std::string, std::stri
 
 class Site {
  public:
-  Site(std::string site_dir, SiteHosts hosts) : site_dir_(std::move(site_dir)), hosts_(std::move(hosts)) {}
+  // `login_status` is the HTTP status the login page answers with (its page is the same whatever the status).
+  Site(std::string site_dir, SiteHosts hosts, int login_status = 200)
+      : site_dir_(std::move(site_dir)), hosts_(std::move(hosts)), login_status_(login_status) {}
 
   // The answer for a path with its query parameters (already decoded by the server).
   Page Serve(const std::string& path, const std::map<std::string, std::string>& query) const;
@@ -40,6 +42,7 @@ class Site {
 
   std::string site_dir_;
   SiteHosts hosts_;
+  int login_status_;
 };
 
 }  // namespace demo

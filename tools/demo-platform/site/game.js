@@ -90,6 +90,10 @@
     say('Score ' + game.score + ' on level ' + game.level + '. Keep the lantern lit!');
   });
 
+  document.getElementById('topup').addEventListener('click', function () {
+    window.open(this.dataset.open, '_blank');
+  });
+
   // ---- Play. ----
   window.addEventListener('keydown', function (e) { keys[e.key] = true; });
   window.addEventListener('keyup', function (e) { keys[e.key] = false; });
