@@ -35,11 +35,19 @@ void CefNativeControl::SetWindow(ui::WindowHost* window, ui::Box* parent, bool i
   if (browser_handler_) {
     browser_handler_->SetHostWindow(container);
     if (container) {
-      for (const auto& browser : browser_handler_->browser_list()) browser_handler_->ReparentBrowser(browser.get(), container);
+      for (const auto& browser : browser_handler_->browser_list()) {
+        browser_handler_->ReparentBrowser(browser.get(), container);
+      }
     }
   }
   CefControlBase::SetWindow(window, parent, init);
-  if (browser_handler_ && container) RefreshBrowserPosition();
+  if (browser_handler_ && container) {
+    // A window that got its native container only now gets the browser it could not have before.
+    if (!browser_handler_->IsCreatingBrowser() && browser_handler_->browser_list().empty()) {
+      RecreateBrowser();
+    }
+    RefreshBrowserPosition();
+  }
 }
 
 void CefNativeControl::RecreateBrowser() {

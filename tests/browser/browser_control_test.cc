@@ -343,6 +343,33 @@ TEST_F(BrowserControlTest, DownloadsRunOnlyWhenTheBeforeDownloadEventContinuesTh
   });
 }
 
+TEST_F(BrowserControlTest, FileDialogEventAnswersThePage) {
+  qv_test::RunOnUiThread([&] {
+    qv_test::TestWindowHost host;
+    auto control = MakeControl(host);
+    ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
+    base::GCharPtr dir(g_dir_make_tmp("qv-upload-XXXXXX", nullptr));
+    std::string file = std::string(dir.get()) + "/chosen.txt";
+    ASSERT_TRUE(g_file_set_contents(file.c_str(), "x", 1, nullptr));
+    comp::FileDialogParams seen;
+    control->AttachFileDialog([&](const comp::FileDialogParams& params, std::shared_ptr<comp::FileDialogCallback> cb) {
+      seen = params;
+      cb->Continue(0, {file});
+      return true;
+    });
+    int windows = qv_test::VisibleToplevelCount();
+    RunJs(control->GetBrowser(),
+          "const i = document.createElement('input'); i.type = 'file'; i.accept = 'text/plain'; i.multiple = true;"
+          "i.onchange = () => { document.title = i.files[0].name; }; document.body.appendChild(i); i.click(); 0");
+    EXPECT_TRUE(RunUntil([&] { return RunJs(control->GetBrowser(), "document.title") == "chosen.txt"; }));
+    EXPECT_EQ(seen.mode, comp::FileDialogMode::kOpenMultiple);
+    EXPECT_EQ(seen.accept_filters, std::vector<std::string>{"text/plain"});
+    EXPECT_EQ(qv_test::VisibleToplevelCount(), windows);
+    g_remove(file.c_str());
+    g_rmdir(dir.get());
+  });
+}
+
 TEST_F(BrowserControlTest, DestroyedWhileCreatingDeliversNoEvents) {
   qv_test::RunOnUiThread([&] {
     qv_test::TestWindowHost host;
