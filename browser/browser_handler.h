@@ -33,7 +33,8 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
   class HandlerDelegate : public base::SupportWeakCallback {
    public:
     virtual void RefreshBrowserPosition() = 0;
-    virtual void OnBeforeContextMenu(Browser* browser, const ContextMenuParams& params, WebKitContextMenu* model) = 0;  // sync
+    virtual void OnBeforeContextMenu(Browser* browser, const ContextMenuParams& params,
+                                     WebKitContextMenu* model) = 0;  // sync
     virtual bool OnContextMenuCommand(Browser* browser, const ContextMenuParams& params, int command_id,
                                       int event_flags) = 0;  // sync
     virtual void OnAddressChange(Browser* browser, const FrameInfo& frame, const std::string& url) = 0;

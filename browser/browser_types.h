@@ -83,7 +83,8 @@ class BeforeDownloadCallback {
 // Lets the download-updated event stop a running download.
 class DownloadItemCallback {
  public:
-  explicit DownloadItemCallback(WebKitDownload* download) : download_(base::GObjectPtr<WebKitDownload>::Retain(download)) {}
+  explicit DownloadItemCallback(WebKitDownload* download)
+      : download_(base::GObjectPtr<WebKitDownload>::Retain(download)) {}
   void Cancel() { if (download_) webkit_download_cancel(download_.get()); }
 
  private:

@@ -38,7 +38,8 @@ using OnBeforeDownloadEvent = std::function<void(Browser* browser, const Downloa
                                                  std::shared_ptr<BeforeDownloadCallback> callback)>;
 using OnDownloadUpdatedEvent =
     std::function<void(Browser* browser, const DownloadItem& item, std::shared_ptr<DownloadItemCallback> callback)>;
-using OnFileDialogEvent = std::function<bool(const FileDialogParams& params, std::shared_ptr<FileDialogCallback> callback)>;
+using OnFileDialogEvent =
+    std::function<bool(const FileDialogParams& params, std::shared_ptr<FileDialogCallback> callback)>;
 using OnDevToolsVisibilityChangeEvent = std::function<void(bool visible)>;
 
 // True when two main-frame addresses name different documents: they differ once each is cut before its first "#".

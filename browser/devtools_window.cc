@@ -65,7 +65,9 @@ gboolean DevToolsWindow::OnOpenWindow(WebKitWebInspector* inspector, gpointer se
   return TRUE;
 }
 
-void DevToolsWindow::OnClosed(WebKitWebInspector*, gpointer self) { static_cast<DevToolsWindow*>(self)->DestroyWindow(); }
+void DevToolsWindow::OnClosed(WebKitWebInspector*, gpointer self) {
+  static_cast<DevToolsWindow*>(self)->DestroyWindow();
+}
 
 gboolean DevToolsWindow::OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {
   // The close box ends the tools' page; "closed" then takes the window down.

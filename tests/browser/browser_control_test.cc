@@ -275,7 +275,8 @@ TEST_F(BrowserControlTest, ScriptDialogsShowNoWindow) {
     auto control = MakeControl(host);
     ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
     int windows = qv_test::VisibleToplevelCount();
-    EXPECT_EQ(RunJs(control->GetBrowser(), "alert('a'); [confirm('c'), String(prompt('p', 'x'))].join('|')"), "false|null");
+    EXPECT_EQ(RunJs(control->GetBrowser(), "alert('a'); [confirm('c'), String(prompt('p', 'x'))].join('|')"),
+              "false|null");
     EXPECT_EQ(qv_test::VisibleToplevelCount(), windows);
   });
 }
@@ -291,7 +292,8 @@ TEST_F(BrowserControlTest, PageCallsReachFunctionsRegisteredOnTheControl) {
     }));
     WebKitWebView* view = control->GetBrowser();
     auto call = [&](const std::string& name) {
-      RunJs(view, "ClientBridge.call('" + name + "', {a: 1}, (e, r) => { document.title = JSON.stringify([e, r]); }); 0");
+      RunJs(view, "ClientBridge.call('" + name +
+                      "', {a: 1}, (e, r) => { document.title = JSON.stringify([e, r]); }); 0");
       std::string title;
       RunUntil([&] { return (title = RunJs(view, "document.title")) != "A"; }, 10000);
       RunJs(view, "document.title = 'A'; 0");
