@@ -72,6 +72,7 @@ class BridgeEngineTest : public ::testing::Test {
   void TearDown() override {
     EXPECT_FALSE(harness_->web_process_terminated());
     host_.reset();
+    EXPECT_TRUE(harness_->CloseAndCheckViewFreed());
     harness_.reset();
   }
 

@@ -1,6 +1,7 @@
 #include "tests/bridge/web_view_harness.h"
 
 #include <chrono>
+#include <utility>
 
 namespace qv_test {
 
@@ -21,6 +22,7 @@ WebViewHarness::WebViewHarness(const std::string& extension_dir, GTlsCertificate
   gtk_window_set_default_size(GTK_WINDOW(window_), 640, 480);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), nullptr));
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
   g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                      if (event == WEBKIT_LOAD_FINISHED) static_cast<WebViewHarness*>(self)->load_finished_ = true;
                    }),
@@ -40,8 +42,18 @@ WebViewHarness::WebViewHarness(const std::string& extension_dir, GTlsCertificate
 }
 
 WebViewHarness::~WebViewHarness() {
+  if (view_) {
+    g_signal_handlers_disconnect_by_data(view_, this);
+    g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
+  }
+  if (window_) gtk_widget_destroy(window_);
+}
+
+bool WebViewHarness::CloseAndCheckViewFreed(int timeout_ms) {
+  if (!window_) return view_ == nullptr;
   g_signal_handlers_disconnect_by_data(view_, this);
-  gtk_widget_destroy(window_);
+  gtk_widget_destroy(std::exchange(window_, nullptr));
+  return WaitFor([this] { return view_ == nullptr; }, timeout_ms);
 }
 
 bool WebViewHarness::WaitFor(const std::function<bool()>& done, int timeout_ms) {

@@ -23,6 +23,9 @@ class WebViewHarness {
   // True once the web process of the view ended unexpectedly.
   bool web_process_terminated() const { return terminated_; }
 
+  // Destroys the window and answers whether the view was then freed (nothing else keeps it).
+  bool CloseAndCheckViewFreed(int timeout_ms = 5000);
+
   bool LoadAndWait(const std::string& url, int timeout_ms = 20000);
   bool ReloadAndWait(int timeout_ms = 20000);
   // Runs `body` as an async function in the page's main frame (it may return a promise) and returns the JSON text
