@@ -73,7 +73,9 @@ class Extension : public PageTransport {
   }
 
   static void OnFrameFinalized(gpointer frame_id, GObject*) {
-    Instance()->bridge_->OnFrameGone(static_cast<FrameId>(reinterpret_cast<guintptr>(frame_id)));
+    const auto id = static_cast<FrameId>(reinterpret_cast<guintptr>(frame_id));
+    Instance()->watched_frames_.erase(id);
+    Instance()->bridge_->OnFrameGone(id);
   }
 
   static void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer data) {

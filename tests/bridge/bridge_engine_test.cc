@@ -153,6 +153,21 @@ TEST_F(BridgeEngineTest, ReplyAfterAReloadIsDropped) {
   EXPECT_EQ(runs, 1);
 }
 
+TEST_F(BridgeEngineTest, ReplyForARemovedFrameIsDropped) {
+  NativeCompletion held;
+  ASSERT_TRUE(Register("Slow", [&](const std::string&, NativeCompletion done) { held = std::move(done); }));
+  ASSERT_TRUE(Register("Echo", [](const std::string& p, NativeCompletion done) { done(false, p); }));
+  ui_.Run([&] {
+    // The callback would still reach the parent page if the removed frame's call stayed pending.
+    Js("const sub = document.getElementById('sub'); const top = window;"
+       "sub.contentWindow.ClientBridge.call('Slow', () => { top.hit = true; }); sub.remove();");
+    ASSERT_TRUE(qv_test::WebViewHarness::WaitFor([&] { return static_cast<bool>(held); }, 20000));
+    held(false, "{}");
+    EXPECT_EQ(Js(CallFrom("window", "Echo", "1, ")), "[false,1]");
+    EXPECT_EQ(Js("return window.hit === undefined;"), "true");
+  });
+}
+
 TEST_F(BridgeEngineTest, MalformedMessagesFromTheWebProcessAreSurvived) {
   int runs = 0;
   ASSERT_TRUE(Register("Echo", [&](const std::string& p, NativeCompletion done) {
