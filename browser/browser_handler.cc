@@ -377,6 +377,7 @@ void BrowserHandler::AppendContextMenuCommand(WebKitContextMenu* model, const st
 // Engine signals
 
 GtkWidget* BrowserHandler::OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self) {
+  auto guard = static_cast<BrowserHandler*>(self)->weak_from_this().lock();
   WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
   static_cast<BrowserHandler*>(self)->HandlePopup(view, request ? Str(webkit_uri_request_get_uri(request)) : "");
   return nullptr;  // never a new window
@@ -386,6 +387,8 @@ gboolean BrowserHandler::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecisio
                                         WebKitPolicyDecisionType type, gpointer self) {
   auto* handler = static_cast<BrowserHandler*>(self);
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;  // the engine shows or downloads
+  // A synchronous answer may destroy the control, and with it the last other reference to this handler.
+  auto guard = handler->weak_from_this().lock();
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   WebKitURIRequest* uri_request = action ? webkit_navigation_action_get_request(action) : nullptr;
@@ -409,8 +412,6 @@ gboolean BrowserHandler::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecisio
     frame.name = action ? Str(webkit_navigation_action_get_frame_name(action)) : std::string();
     frame.is_main = frame.name.empty();
     bool is_redirect = action && webkit_navigation_action_is_redirect(action);
-    // Hold the decision: the answer may run the main loop or destroy the control.
-    auto keep = base::GObjectPtr<WebKitPolicyDecision>::Retain(decision);
     cancel = handler->delegate_->OnBeforeBrowse(view, frame, request, is_redirect);
   }
   if (cancel) webkit_policy_decision_ignore(decision);
@@ -488,6 +489,7 @@ gboolean BrowserHandler::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dial
 gboolean BrowserHandler::OnContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*,
                                        WebKitHitTestResult* hit, gpointer self) {
   auto* handler = static_cast<BrowserHandler*>(self);
+  auto guard = handler->weak_from_this().lock();
   ContextMenuParams params = MakeContextMenuParams(hit);
   if (!handler->delegate_) {
     // A browser with no control behind it shows no menu on pages and frames.
@@ -515,6 +517,7 @@ gboolean BrowserHandler::OnContextMenu(WebKitWebView* view, WebKitContextMenu* m
 gboolean BrowserHandler::OnRunFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer self) {
   auto* handler = static_cast<BrowserHandler*>(self);
   if (!handler->delegate_) return FALSE;
+  auto guard = handler->weak_from_this().lock();
   FileDialogParams params;
   params.mode = webkit_file_chooser_request_get_select_multiple(request) ? FileDialogMode::kOpenMultiple
                                                                          : FileDialogMode::kOpen;
@@ -533,6 +536,7 @@ gboolean BrowserHandler::OnRunFileChooser(WebKitWebView* view, WebKitFileChooser
 
 gboolean BrowserHandler::OnUserMessage(WebKitWebView* view, WebKitUserMessage* message, gpointer self) {
   auto* handler = static_cast<BrowserHandler*>(self);
+  auto guard = handler->weak_from_this().lock();
   const char* name = webkit_user_message_get_name(message);
   if (name && std::strcmp(name, bridge_protocol::kFocusedNodeChanged) == 0) {
     GVariant* params = webkit_user_message_get_parameters(message);
