@@ -32,7 +32,8 @@ using BrowserId = std::uint64_t;
 // Frame id for CallJSFunction meaning the browser's main frame.
 inline constexpr std::int64_t kMainFrameId = -1;
 
-// Completion of a native function: (error flag, result JSON text, UTF-8). Only its first call counts.
+// Completion of a native function: (error flag, result JSON text, UTF-8). Only its first call counts; call it on
+// the UI thread (at once or later). After the bridge is gone it does nothing.
 using NativeCompletion = std::function<void(bool error, const std::string& result_json)>;
 // A function page script can call by name: (parameter JSON text, UTF-8; completion).
 using NativeFunction = std::function<void(const std::string& params_json, NativeCompletion done)>;
@@ -74,7 +75,8 @@ class CefJSBridge : public base::SupportWeakCallback, public std::enable_shared_
                       NativeResultCallback callback);
 
   // Checks and dispatches one message from the page end of `browser`. Returns true when the message was a
-  // well-formed bridge message (and was acted on); false, with nothing done and nothing sent, otherwise.
+  // well-formed bridge message; false, with nothing done and nothing sent, otherwise. A reply to a native -> page
+  // call is taken only from the browser the call went to.
   bool HandleMessage(BrowserId browser, const char* name, GVariant* params);
 
   // The two relays of the browser control.
@@ -93,7 +95,7 @@ class CefJSBridge : public base::SupportWeakCallback, public std::enable_shared_
   // Replaces the transport (tests). The WebKit transport below is installed on first use instead.
   void SetTransport(std::shared_ptr<BridgeTransport> transport);
 
-  // --- WebKit (library qv_bridge_native) ---
+  // --- WebKit side (web_view_transport.cc) ---
   // The browser id of a web view: stable for the view's life, unlike its page id. UI thread only.
   static BrowserId BrowserIdOf(WebKitWebView* view);
   // Makes replies and CallJSFunction reach `view` (held weakly) through webkit_web_view_send_message_to_page.
