@@ -277,6 +277,17 @@ TEST_F(XmlFileTest, SizeBoundsAndUnreadableFiles) {
   }
 }
 
+TEST_F(XmlFileTest, FileThatGivesFewerBytesThanItsSizeCannotBeRead) {
+  // sysfs attributes report a size of one page and give only their short text.
+  for (const char* path : {"/sys/devices/system/cpu/online", "/sys/kernel/profiling", "/sys/power/state"}) {
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0 || access(path, R_OK) != 0) continue;
+    EXPECT_EQ(ReadXmlFile(path, resource_path_).error, kXmlErrorReading) << path;
+    return;
+  }
+  GTEST_SKIP() << "no sysfs attribute to read";
+}
+
 TEST_F(XmlFileTest, FileWithByteOrderMarkReadsTheSameAsWithout) {
   Write(resource_path_ + "bom.xml", "\xEF\xBB\xBF<Window size=\"1,2\"><HBox/></Window>");
   const auto r = ReadXmlFile("bom.xml", resource_path_);
