@@ -372,6 +372,40 @@ TEST_F(BrowserControlTest, FileDialogEventAnswersThePage) {
   });
 }
 
+TEST_F(BrowserControlTest, ContextMenuCanBeReplacedAndItsCommandsReachTheControl) {
+  qv_test::RunOnUiThread([&] {
+    qv_test::TestWindowHost host;
+    auto control = MakeControl(host, {0, 0, 400, 300});
+    ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
+    comp::ContextMenuParams seen;
+    base::GObjectPtr<GAction> command;
+    control->AttachBeforeContextMenu([&](const comp::ContextMenuParams& params, WebKitContextMenu* model) {
+      seen = params;
+      webkit_context_menu_remove_all(model);
+      comp::BrowserHandler::AppendContextMenuCommand(model, "Only", 42);
+      command = base::GObjectPtr<GAction>::Retain(
+          webkit_context_menu_item_get_gaction(webkit_context_menu_last(model)));
+    });
+    std::vector<int> commands;
+    control->AttachContextMenuCommand([&](const comp::ContextMenuParams& params, int id, int) {
+      commands.push_back(id);
+      EXPECT_TRUE(params.IsPageOrFrame());
+      return true;
+    });
+
+    // A real right click on the page.
+    gint x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(control->GetBrowserWindow()), &x, &y);
+    std::string cmd = "xdotool mousemove " + std::to_string(x + 200) + " " + std::to_string(y + 150) + " click 3";
+    ASSERT_TRUE(g_spawn_command_line_sync(cmd.c_str(), nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(RunUntil([&] { return command.get() != nullptr; }));
+    EXPECT_TRUE(seen.IsPageOrFrame());
+    g_action_activate(command.get(), nullptr);  // what choosing the item does
+    EXPECT_EQ(commands, std::vector<int>{42});
+    g_spawn_command_line_sync("xdotool key Escape", nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
 TEST_F(BrowserControlTest, DestroyedWhileCreatingDeliversNoEvents) {
   qv_test::RunOnUiThread([&] {
     qv_test::TestWindowHost host;
