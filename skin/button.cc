@@ -193,11 +193,6 @@ template class CheckBoxTemplate<Box>;
 // ---- Option ----
 
 template <typename Base>
-OptionTemplate<Base>::~OptionTemplate() {
-  LeaveGroup();
-}
-
-template <typename Base>
 bool OptionTemplate<Base>::SetAttribute(const std::string& name, const std::string& value) {
   if (name == "group") {
     SetGroup(value);

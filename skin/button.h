@@ -76,7 +76,7 @@ template <typename Base>
 class OptionTemplate : public CheckBoxTemplate<Base>, public OptionGroupMember {
  public:
   void UnselectForGroup() override { this->Selected(false, true); }
-  ~OptionTemplate() override;
+  ~OptionTemplate() override { LeaveGroup(); }
   bool SetAttribute(const std::string& name, const std::string& value) override;
   void SetWindow(WindowHost* window, Box* parent, bool init = true) override;
   bool Activate() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "base/thread_manager.h"
 #include "skin/animation.h"
 #include "skin/box.h"
 #include "skin/global_manager.h"
@@ -519,7 +520,42 @@ bool Control::DrawImage(cairo_t* cr, Image& image, int alpha) {
   ImageData* data = image.Load(GetWindowResourcePath());
   if (!data) return false;
   ui::DrawImage(cr, *data, image.current_frame(), image.attrs(), rect_, alpha);
+  if (image.IsPlaying() &&
+      std::find(playing_images_.begin(), playing_images_.end(), &image) == playing_images_.end()) {
+    playing_images_.push_back(&image);
+    ScheduleImageFrames();
+  }
   return true;
+}
+
+void Control::ScheduleImageFrames() {
+  if (frame_timer_pending_ || playing_images_.empty()) return;
+  int delay = 0;
+  for (Image* image : playing_images_) {
+    if (ImageData* d = image->data()) {
+      const int ms = std::max(20, d->frame_delay_ms(image->current_frame()));
+      delay = delay == 0 ? ms : std::min(delay, ms);
+    }
+  }
+  if (delay == 0) return;
+  frame_timer_pending_ = base::ThreadManager::PostWeakDelayedTask(
+      base::kUiThreadId, *this, [this] { OnImageFrameTimer(); }, std::chrono::milliseconds(delay));
+}
+
+void Control::OnImageFrameTimer() {
+  frame_timer_pending_ = false;
+  // Images that stop playing leave the list; the next paint of a hidden control starts them again.
+  std::vector<Image*> still;
+  for (Image* image : playing_images_) {
+    if (image->AdvanceFrame()) still.push_back(image);
+  }
+  playing_images_ = std::move(still);
+  Invalidate();
+  if (IsVisible()) {
+    ScheduleImageFrames();
+  } else {
+    playing_images_.clear();
+  }
 }
 
 void Control::PaintBkColor(cairo_t* cr) {

@@ -309,6 +309,9 @@ class Control : public base::SupportWeakCallback {
   bool FireOwnHandlers(EventArgs& args);
   // Starts or stops the hot fade towards `target` (0 or 255).
   void StartHotFade(bool to_hot);
+  // Animated images drawn by this control move on by their frame delays while the control is shown.
+  void ScheduleImageFrames();
+  void OnImageFrameTimer();
 
   std::string name_;
   WindowHost* window_ = nullptr;
@@ -366,6 +369,8 @@ class Control : public base::SupportWeakCallback {
   std::unique_ptr<Animation> hot_animation_;
   std::unique_ptr<Animation> show_animation_;
   bool need_parent_layout_ = true;
+  std::vector<Image*> playing_images_;
+  bool frame_timer_pending_ = false;
 };
 
 }  // namespace ui

@@ -167,6 +167,24 @@ void Image::SetDescriptor(const std::string& descriptor) {
   data_.reset();
   load_failed_ = false;
   frame_ = 0;
+  plays_ = 0;
+}
+
+bool Image::IsPlaying() const {
+  if (!data_ || data_->frame_count() < 2) return false;
+  const int limit = attrs_.play_count;
+  return !(limit == 0 || (limit > 0 && plays_ >= limit));
+}
+
+bool Image::AdvanceFrame() {
+  if (!IsPlaying()) return false;
+  const int limit = attrs_.play_count;
+  frame_ = (frame_ + 1) % data_->frame_count();
+  if (frame_ + 1 == data_->frame_count()) {
+    ++plays_;
+    if (limit > 0 && plays_ >= limit) return false;
+  }
+  return true;
 }
 
 ImageData* Image::Load(const std::string& window_resource_path) {

@@ -60,9 +60,16 @@ class Image {
 
   // Decodes the image on first use; nullptr when it cannot be loaded (then nothing is drawn).
   ImageData* Load(const std::string& window_resource_path);
+  // The decoded image once loaded, else nullptr.
+  ImageData* data() const { return data_.get(); }
   // Current frame of an animated image.
   size_t current_frame() const { return frame_; }
   void set_current_frame(size_t f) { frame_ = f; }
+  // Moves an animated image to its next frame; false once it has played "playcount" times (it then rests on its
+  // last frame) or when it is not animated.
+  bool AdvanceFrame();
+  // True for a loaded animated image that has plays left.
+  bool IsPlaying() const;
 
  private:
   std::string descriptor_;
@@ -70,6 +77,7 @@ class Image {
   std::shared_ptr<ImageData> data_;
   bool load_failed_ = false;
   size_t frame_ = 0;
+  int plays_ = 0;
 };
 
 // Draws an image into `rect` (window coordinates) following the descriptor: source part, dest inside rect,

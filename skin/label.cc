@@ -182,7 +182,7 @@ Size LabelTemplate<Base>::EstimateSize(Size available) {
   TextOptions options;
   options.style = text_style_;
   options.single_line = single_line_;
-  const Size text = MeasureText(GetText(), font_, options, std::max(wrap_width, 0));
+  const Size text = text_layout_.Measure(GetText(), font_, options, std::max(wrap_width, 0));
   Size out = base;
   if (auto_w) out.cx = std::max(base.cx, text.cx + pad_w);
   if (auto_h) out.cy = std::max(base.cy, text.cy + pad_h);
@@ -214,10 +214,10 @@ void LabelTemplate<Base>::PaintText(cairo_t* cr) {
       return static_cast<Argb>((cx + (cy - cx) * a / 255) & 0xFF) << shift;
     };
     const Argb blended = mix(from, to, 24) | mix(from, to, 16) | mix(from, to, 8) | mix(from, to, 0);
-    DrawText(cr, area, text, font_, blended, options);
+    text_layout_.Draw(cr, area, text, font_, blended, options);
     return;
   }
-  DrawText(cr, area, text, font_, GlobalManager::GetTextColor(color), options);
+  text_layout_.Draw(cr, area, text, font_, GlobalManager::GetTextColor(color), options);
 }
 
 template class LabelTemplate<Control>;

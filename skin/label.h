@@ -51,6 +51,7 @@ class LabelTemplate : public Base {
   bool end_ellipsis_ = true;
   bool line_limit_ = false;
   StateColors text_colors_;
+  TextLayout text_layout_;
 };
 
 class Label : public LabelTemplate<Control> {

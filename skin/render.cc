@@ -153,24 +153,23 @@ void ClipRoundRect(cairo_t* cr, const Rect& rect, Size round) {
   cairo_clip(cr);
 }
 
-void DrawText(cairo_t* cr, const Rect& rect, const std::string& text, const std::string& font_id, Argb color,
-              const TextOptions& options) {
-  if (text.empty() || rect.IsEmpty() || (color >> 24) == 0) return;
-  auto layout = MakeLayout(text, font_id, options, rect.width(), rect.height());
+namespace {
+
+void ShowLayout(cairo_t* cr, PangoLayout* layout, const Rect& rect, Argb color, const TextOptions& options) {
   const unsigned f = options.style.flags;
   PangoRectangle logical;
-  pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
+  pango_layout_get_pixel_extents(layout, nullptr, &logical);
   if (!options.single_line) {
-    pango_layout_set_alignment(layout.get(), (f & TextStyle::kCenter)  ? PANGO_ALIGN_CENTER
-                                             : (f & TextStyle::kRight) ? PANGO_ALIGN_RIGHT
-                                                                       : PANGO_ALIGN_LEFT);
+    pango_layout_set_alignment(layout, (f & TextStyle::kCenter)  ? PANGO_ALIGN_CENTER
+                                       : (f & TextStyle::kRight) ? PANGO_ALIGN_RIGHT
+                                                                 : PANGO_ALIGN_LEFT);
   }
   int text_h = logical.height;
   int clip_h = rect.height();
   if (options.line_limit && !options.single_line) {
     // Only whole lines: stop at the last line that fits.
     int fit = 0;
-    PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
     do {
       int y0, y1;
       pango_layout_iter_get_line_yrange(iter, &y0, &y1);
@@ -182,7 +181,7 @@ void DrawText(cairo_t* cr, const Rect& rect, const std::string& text, const std:
     text_h = std::min(text_h, fit);
   }
   int x = rect.left;
-  if (options.single_line || pango_layout_get_width(layout.get()) < 0) {
+  if (options.single_line || pango_layout_get_width(layout) < 0) {
     if (f & TextStyle::kCenter) {
       x += (rect.width() - logical.width) / 2;
     } else if (f & TextStyle::kRight) {
@@ -205,8 +204,17 @@ void DrawText(cairo_t* cr, const Rect& rect, const std::string& text, const std:
   cairo_clip(cr);
   SetSourceArgb(cr, color);
   cairo_move_to(cr, x, y);
-  pango_cairo_show_layout(cr, layout.get());
+  pango_cairo_show_layout(cr, layout);
   cairo_restore(cr);
+}
+
+}  // namespace
+
+void DrawText(cairo_t* cr, const Rect& rect, const std::string& text, const std::string& font_id, Argb color,
+              const TextOptions& options) {
+  if (text.empty() || rect.IsEmpty() || (color >> 24) == 0) return;
+  auto layout = MakeLayout(text, font_id, options, rect.width(), rect.height());
+  ShowLayout(cr, layout.get(), rect, color, options);
 }
 
 Size MeasureText(const std::string& text, const std::string& font_id, const TextOptions& options, int max_width) {
@@ -217,6 +225,29 @@ Size MeasureText(const std::string& text, const std::string& font_id, const Text
   PangoRectangle logical;
   pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
   return {logical.width, logical.height};
+}
+
+Size TextLayout::Measure(const std::string& text, const std::string& font_id, const TextOptions& options,
+                         int max_width) {
+  Key key{text, font_id, GlobalManager::GetFont(font_id), options, options.single_line ? 0 : max_width, 0};
+  key.options.end_ellipsis = false;
+  if (!measured_ || !(key == measure_key_)) {
+    measured_size_ = MeasureText(text, font_id, options, max_width);
+    measure_key_ = std::move(key);
+    measured_ = true;
+  }
+  return measured_size_;
+}
+
+void TextLayout::Draw(cairo_t* cr, const Rect& rect, const std::string& text, const std::string& font_id, Argb color,
+                      const TextOptions& options) {
+  if (text.empty() || rect.IsEmpty() || (color >> 24) == 0) return;
+  Key key{text, font_id, GlobalManager::GetFont(font_id), options, rect.width(), rect.height()};
+  if (!draw_layout_ || !(key == draw_key_)) {
+    draw_layout_ = MakeLayout(text, font_id, options, rect.width(), rect.height());
+    draw_key_ = std::move(key);
+  }
+  ShowLayout(cr, draw_layout_.get(), rect, color, options);
 }
 
 }  // namespace ui

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cairo.h>
+#include <pango/pango.h>
 
 #include <cstdint>
 #include <string>
+
+#include "base/gobject_ptr.h"
 
 #include "skin/geometry.h"
 
@@ -56,5 +59,34 @@ void DrawText(cairo_t* cr, const Rect& rect, const std::string& text, const std:
 // The size of the text; `max_width` > 0 wraps multi-line text at that width.
 Size MeasureText(const std::string& text, const std::string& font_id, const TextOptions& options,
                  int max_width = 0);
+
+// A text laid out once and kept between paints and measurements; it is laid out again only when its text, font,
+// options or size change. Controls hold one per text they draw.
+class TextLayout {
+ public:
+  Size Measure(const std::string& text, const std::string& font_id, const TextOptions& options, int max_width = 0);
+  void Draw(cairo_t* cr, const Rect& rect, const std::string& text, const std::string& font_id, Argb color,
+            const TextOptions& options);
+
+ private:
+  struct Key {
+    std::string text;
+    std::string font_id;
+    const void* font = nullptr;
+    TextOptions options;
+    int width = -1;
+    int height = -1;
+    bool operator==(const Key& o) const {
+      return text == o.text && font_id == o.font_id && font == o.font && options.style == o.options.style &&
+             options.single_line == o.options.single_line && options.end_ellipsis == o.options.end_ellipsis &&
+             options.line_limit == o.options.line_limit && width == o.width && height == o.height;
+    }
+  };
+  Key measure_key_;
+  bool measured_ = false;
+  Size measured_size_;
+  Key draw_key_;
+  base::GObjectPtr<PangoLayout> draw_layout_;
+};
 
 }  // namespace ui

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "skin/image.h"
 #include "tests/skin/skin_fixture.h"
 
 namespace ui::test {
@@ -245,6 +246,61 @@ TEST_F(PaintTest, LongTextStaysInsideItsControl) {
       <Control bkcolor="white"/></HBox>)",
                   "200x30");
   EXPECT_LT(p->LastDarkColumn(0, 30), 60);
+}
+
+}  // namespace
+}  // namespace ui::test
+
+namespace ui::test {
+namespace {
+
+TEST_F(PaintTest, LineLimitDrawsOnlyWholeLines) {
+  // Three lines of text in a box that holds about one and a half: with "linelimit" the cut line is left out.
+  const std::string text = "MMMM MMMM MMMM";
+  auto cut = Render(R"(<VBox bkcolor="white"><Label width="80" height="36" text=")" + text +
+                        R"(" singleline="false" endellipsis="false"/><Control/></VBox>)",
+                    "100x60");
+  auto whole = Render(R"(<VBox bkcolor="white"><Label width="80" height="36" text=")" + text +
+                          R"(" singleline="false" endellipsis="false" linelimit="true"/><Control/></VBox>)",
+                      "100x60");
+  int last_cut = -1, last_whole = -1;
+  for (int y = 0; y < 36; ++y) {
+    if (cut->FirstDarkColumn(y, y + 1) >= 0) last_cut = y;
+    if (whole->FirstDarkColumn(y, y + 1) >= 0) last_whole = y;
+  }
+  ASSERT_GT(last_whole, 0);
+  EXPECT_GT(last_cut, last_whole + 5);
+  EXPECT_LT(last_whole, 24);
+}
+
+TEST_F(PaintTest, AnimatedGifFramesPlayTheirCount) {
+  // Three frames of 4x4, each another colour, made with ImageMagick.
+  const std::string gif = Path("img/anim.gif");
+  const std::string cmd = "convert -delay 5 -size 4x4 xc:red xc:lime xc:blue -loop 0 '" + gif + "' 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "ImageMagick convert is not installed";
+  auto data = ImageData::Decode(gif);
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->frame_count(), 3u);
+  EXPECT_EQ(data->frame_delay_ms(0), 50);
+
+  Image once;
+  once.SetDescriptor("file='" + gif + "' playcount='1'");
+  ASSERT_NE(once.Load(""), nullptr);
+  EXPECT_TRUE(once.IsPlaying());
+  EXPECT_TRUE(once.AdvanceFrame());
+  EXPECT_EQ(once.current_frame(), 1u);
+  EXPECT_FALSE(once.AdvanceFrame());  // the last frame ends the only play
+  EXPECT_EQ(once.current_frame(), 2u);
+  EXPECT_FALSE(once.IsPlaying());
+
+  Image forever;
+  forever.SetDescriptor(gif);
+  ASSERT_NE(forever.Load(""), nullptr);
+  for (int i = 0; i < 7; ++i) EXPECT_TRUE(forever.AdvanceFrame());
+  EXPECT_EQ(forever.current_frame(), 1u);
+
+  // A missing file decodes to nothing and draws nothing.
+  EXPECT_EQ(ImageData::Decode(Path("img/none.gif")), nullptr);
 }
 
 }  // namespace
