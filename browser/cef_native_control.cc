@@ -4,6 +4,11 @@
 
 namespace comp {
 
+std::unique_ptr<ui::Control> CreateCefControl(const std::string& element) {
+  if (element == "CefControl") return std::make_unique<CefNativeControl>();
+  return nullptr;
+}
+
 CefNativeControl::CefNativeControl() = default;
 
 CefNativeControl::~CefNativeControl() {

@@ -2,9 +2,16 @@
 // window, kept on the control's rectangle, shrunk to nothing while the control is hidden.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "browser/cef_control_base.h"
 
 namespace comp {
+
+// The browser windows' part of the control factory: the skin element "CefControl" becomes a CefNativeControl;
+// any other element gives null.
+std::unique_ptr<ui::Control> CreateCefControl(const std::string& element);
 
 class CefNativeControl : public CefControlBase {
  public:

@@ -1,8 +1,9 @@
 // The browser control's pure rules.
 #include <gtest/gtest.h>
 
-#include "browser/cef_control_base.h"
+#include "browser/cef_native_control.h"
 #include "browser/quota_policy.h"
+#include "skin/window_host.h"
 
 namespace {
 
@@ -41,6 +42,48 @@ TEST(MainUrlChange, OnlyTheAddressBeforeTheFirstHashCounts) {
        }) {
     EXPECT_EQ(comp::MainUrlDiffers(c.old_url, c.new_url), c.differs) << c.old_url << " -> " << c.new_url;
   }
+}
+
+// A window without a native container (preview, headless logic tests): the control never creates a browser and
+// every operation is safe.
+class HeadlessHost : public ui::WindowHost {
+ public:
+  void Invalidate(const ui::Rect&) override {}
+  void NeedLayout() override {}
+  void SetCapture(ui::Control*) override {}
+  void ReleaseCapture(ui::Control*) override {}
+  void SetFocusControl(ui::Control*) override {}
+  ui::Control* GetFocusControl() const override { return nullptr; }
+  void ControlRemoved(ui::Control*) override {}
+  GtkWidget* GetNativeContainer() const override { return nullptr; }
+  std::string GetWindowClassName() const override { return "Headless"; }
+  ui::Control* FindControl(const std::string&) const override { return nullptr; }
+};
+
+TEST(CefControlHeadless, MadeByTheFactoryAndSafeWithoutABrowser) {
+  EXPECT_EQ(comp::CreateCefControl("Button"), nullptr);
+  std::unique_ptr<ui::Control> made = comp::CreateCefControl("CefControl");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetType(), "CefControl");
+  auto* control = static_cast<comp::CefNativeControl*>(made.get());
+
+  HeadlessHost host;
+  control->SetWindow(&host, nullptr, false);
+  control->Init();
+  control->SetPos({0, 0, 100, 100});
+  control->LoadURL("https://127.0.0.1/");  // waits for a browser that never comes
+  control->GoBack();
+  control->Refresh();
+  control->SetAudioMuted(true);
+  control->SetVisible(false);
+  EXPECT_TRUE(control->AttachDevTools());
+  control->DetachDevTools();
+  EXPECT_EQ(control->GetBrowser(), nullptr);
+  EXPECT_EQ(control->GetBrowserWindow(), nullptr);
+  EXPECT_FALSE(control->RegisterCppFunc("f", [](const std::string&, comp::NativeCompletion) {}));
+  ASSERT_NE(control->browser_handler(), nullptr);
+  EXPECT_EQ(control->browser_handler()->after_created_task_count(), 2u);  // the load and the tools
+  made.reset();
 }
 
 }  // namespace
