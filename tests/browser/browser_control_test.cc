@@ -266,6 +266,13 @@ TEST_F(BrowserControlTest, DevToolsOpenInTheirOwnWindowAndCloseTwice) {
     EXPECT_FALSE(control->IsAttachedDevTools());
     EXPECT_EQ(visibility.back(), false);
     EXPECT_EQ(visibility.size(), 6u);
+
+    // Tools still open when the control goes: they go with it and stop counting.
+    control->AttachDevTools();
+    ASSERT_TRUE(RunUntil([&] { return qv_test::FindToplevel(comp::DevToolsWindow::kTitle) != nullptr; }));
+    control.reset();
+    EXPECT_EQ(qv_test::FindToplevel(comp::DevToolsWindow::kTitle), nullptr);
+    EXPECT_TRUE(RunUntil([&] { return comp::CefManager::Instance().browser_count() == with_browser - 1; }));
   });
 }
 
