@@ -4,6 +4,8 @@
 #include <signal.h>
 
 #include "app/start_window.h"
+#include "platform/module_path.h"
+#include "skin/global_manager.h"
 
 namespace {
 
@@ -23,11 +25,14 @@ void MainThread::Init() {
   base::ThreadManager::RegisterThread(base::kUiThreadId, this);
   sigterm_source_ = g_unix_signal_add(SIGTERM, OnQuitSignal, nullptr);
   sigint_source_ = g_unix_signal_add(SIGINT, OnQuitSignal, nullptr);
+  ui::GlobalManager::Startup(platform::JoinPath(platform::GetProgramFolder(), "resources/"), "themes/default",
+                             "lang/zh_CN");
   app::OpenStartWindow();
 }
 
 void MainThread::Cleanup() {
   if (sigterm_source_) g_source_remove(sigterm_source_);
   if (sigint_source_) g_source_remove(sigint_source_);
+  ui::GlobalManager::Shutdown();
   base::ThreadManager::UnregisterThread(base::kUiThreadId);
 }

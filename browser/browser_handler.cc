@@ -219,6 +219,10 @@ bool BrowserHandler::CreateBrowser(const ui::Rect& rect) {
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings.get(), nullptr)));
   ConnectSignals(*record);
   GtkWidget* widget = GTK_WIDGET(record->view.get());
+  // Geometry set while the window was hidden is not measured again when it shows: measure on every map.
+  record->signals.emplace_back(widget, g_signal_connect(widget, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                                 gtk_widget_queue_resize(w);
+                               }), nullptr));
   if (host_window_) PlaceWidget(host_window_, widget, rect);
   gtk_widget_show(widget);
   base::GObjectPtr<WebKitWebView> view = record->view;

@@ -207,6 +207,20 @@ void CefManager::DecrementBrowserCount() {
   if (browser_count_ > 0) --browser_count_;
 }
 
+bool CefManager::TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) {
+  WebKitWebContext* context = GetWebContext();
+  if (!context || pem_file.empty()) return false;
+  GError* raw_error = nullptr;
+  auto certificate = base::GObjectPtr<GTlsCertificate>::Adopt(g_tls_certificate_new_from_file(pem_file.c_str(), &raw_error));
+  base::GErrorPtr error(raw_error);
+  if (!certificate) return false;
+  for (const std::string& host : hosts) {
+    std::string name = host.substr(0, host.find(':'));
+    if (!name.empty()) webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(), name.c_str());
+  }
+  return true;
+}
+
 WebKitWebContext* CefManager::GetWebContext() const { return State().context.get(); }
 
 void CefManager::ApplyBrowserSettings(WebKitSettings* settings) const {

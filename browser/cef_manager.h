@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/weak_callback.h"
 #include "browser/engine_settings.h"
@@ -38,6 +39,9 @@ class CefManager : public base::SupportWeakCallback {
   WebKitWebContext* GetWebContext() const;
   // Applies the engine-wide browser settings (the switches' meanings) to a new view's settings.
   void ApplyBrowserSettings(WebKitSettings* settings) const;
+  // Trusts the certificate of a PEM file for these hosts only (a ":port" suffix is ignored); every other host keeps
+  // the normal checks. False when the file holds no certificate or the engine has not started.
+  bool TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts);
   // The engine folder that holds the web-process extension.
   const std::string& engine_dir() const { return engine_dir_; }
   ClientApp* client_app() const { return client_app_; }

@@ -1,0 +1,33 @@
+// How the login and game windows reach the start window: messages posted to the UI thread, bound weakly to the
+// start window, each carrying what it needs. A message whose target has gone is dropped with its payload.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "base/weak_callback.h"
+
+namespace forms {
+
+class BasicForm;
+
+class StartWindowHandle {
+ public:
+  StartWindowHandle() = default;
+  explicit StartWindowHandle(BasicForm* window);
+
+  // Open a game window for this address (the receiver owns the copy).
+  void PostOpenGame(std::string address) const;
+  // Back to the login view: reload the login page and show the start window.
+  void PostBackToLogin() const;
+  // The bare move: dock and show the login window when the start window is visible.
+  void PostMove() const;
+
+  bool IsSet() const { return window_ != nullptr; }
+
+ private:
+  BasicForm* window_ = nullptr;
+  std::weak_ptr<base::WeakFlag> alive_;
+};
+
+}  // namespace forms
