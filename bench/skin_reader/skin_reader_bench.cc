@@ -4,14 +4,13 @@
 //   bench_skin_reader [runs]
 #include <pugixml.hpp>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "skin/markup/xml_reader.h"
@@ -55,24 +54,15 @@ double TimeOnce(F&& f) {
   return std::chrono::duration<double, std::milli>(t1 - t0).count();
 }
 
-// Times `f` once in a fresh child process: the first read of a skin in a program, with a heap that has not grown.
-template <typename F>
-double TimeInFreshProcess(F&& f) {
-  int fds[2];
-  if (pipe(fds) != 0) std::abort();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const double ms = TimeOnce(f);
-    if (write(fds[1], &ms, sizeof ms) != sizeof ms) _exit(1);
-    _exit(0);
-  }
-  close(fds[1]);
+// Runs this program again to time one first read of `reader` in a new process, whose heap has not grown yet: how
+// a window reads its skin.
+double TimeInNewProcess(const std::string& self, const char* reader) {
+  const std::string command = "'" + self + "' --once " + reader;
+  FILE* child = popen(command.c_str(), "r");
+  if (!child) std::abort();
   double ms = -1;
-  if (read(fds[0], &ms, sizeof ms) != sizeof ms) std::abort();
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (std::fscanf(child, "%lf", &ms) != 1) std::abort();
+  pclose(child);
   return ms;
 }
 
@@ -85,8 +75,23 @@ std::size_t CountElements(const ui::markup::XmlElement& e) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
   const std::string skin = MakeSkin(ui::markup::kMaxXmlFileSize);
+  if (argc > 2 && std::string_view(argv[1]) == "--once") {
+    double ms;
+    if (std::string_view(argv[2]) == "ours") {
+      ms = TimeOnce([&] {
+        if (!ui::markup::ReadXmlText(skin).ok) std::abort();
+      });
+    } else {
+      ms = TimeOnce([&] {
+        pugi::xml_document doc;
+        if (!doc.load_buffer(skin.data(), skin.size())) std::abort();
+      });
+    }
+    std::printf("%f\n", ms);
+    return 0;
+  }
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
 
   std::size_t elements = 0;
   {
@@ -125,10 +130,11 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i) ours_b2b.push_back(TimeOnce(read_ours));
   for (int i = 0; i < runs; ++i) pugi_b2b.push_back(TimeOnce(read_pugi));
   std::sort(ours_b2b.begin(), ours_b2b.end());
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   std::vector<double> ours_fresh, pugi_fresh;
   for (int i = 0; i < runs; ++i) {
-    ours_fresh.push_back(TimeInFreshProcess(read_ours));
-    pugi_fresh.push_back(TimeInFreshProcess(read_pugi));
+    ours_fresh.push_back(TimeInNewProcess(self, "ours"));
+    pugi_fresh.push_back(TimeInNewProcess(self, "pugixml"));
   }
   std::sort(ours_fresh.begin(), ours_fresh.end());
   std::sort(pugi_fresh.begin(), pugi_fresh.end());
@@ -144,7 +150,7 @@ int main(int argc, char** argv) {
   report("ours", ours);
   report("pugixml", pugi);
   std::printf("ratio ours/pugixml (median): %.2f (below 1 is faster)\n", ours[ours.size() / 2] / pugi[pugi.size() / 2]);
-  std::printf("first read in a fresh process:\n");
+  std::printf("first read in a new process:\n");
   report("ours", ours_fresh);
   report("pugixml", pugi_fresh);
   std::printf("ratio ours/pugixml (median): %.2f\n", ours_fresh[ours_fresh.size() / 2] / pugi_fresh[pugi_fresh.size() / 2]);
