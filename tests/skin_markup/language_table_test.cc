@@ -51,6 +51,11 @@ TEST(LanguageTableTest, LongLinesAreCutIntoPiecesOf4095Bytes) {
   EXPECT_EQ(t.Lookup("k"), "v");
   EXPECT_EQ(t.Lookup("e").size(), kLanguageLinePieceBytes - 2);
   EXPECT_EQ(t.size(), 3u);
+
+  // A cut inside a multi-byte character leaves each half as U+FFFD.
+  const auto split = LanguageTable::Parse("cut=" + std::string(kLanguageLinePieceBytes - 5, 'x') + "\xE4\xB8\xAD=tail");
+  EXPECT_EQ(split.Lookup("cut"), std::string(kLanguageLinePieceBytes - 5, 'x') + "\xEF\xBF\xBD");
+  EXPECT_EQ(split.Lookup("\xEF\xBF\xBD\xEF\xBF\xBD"), "tail");
 }
 
 TEST(LanguageTableTest, Utf8TextsByteOrderMarkAndInvalidBytes) {
