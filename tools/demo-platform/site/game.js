@@ -83,6 +83,7 @@
     if (!window.ClientBridge) { game.errors.push('no client bridge'); return; }
     ClientBridge.call('ShowMessageBox', text, function (error, result) {
       (error ? game.errors : game.replies).push(result);
+      report('game-reply', error ? 'error' : 'ok', JSON.stringify(result));
     });
   }
   game.say = say;
@@ -197,4 +198,27 @@
     window.requestAnimationFrame(frame);
   }
   window.requestAnimationFrame(frame);
+
+  // Hooks for black-box tests, as on the login page: /report/... tells the request log what the page saw,
+  // act=<element id> (repeatable) clicks those elements in order after load, once per tab, and timing reports the
+  // time of the load event.
+  function report() {
+    var parts = Array.prototype.map.call(arguments, function (p) { return encodeURIComponent(String(p)); });
+    fetch('/report/' + parts.join('/'), { cache: 'no-store' }).catch(function () {});
+  }
+  var query = new URLSearchParams(window.location.search);
+  var actions = query.getAll('act');
+  window.addEventListener('load', function () {
+    // timing: the clock time of the load event, for measuring a navigation from another page.
+    if (query.has('timing')) report('game-loaded', Date.now());
+    if (!actions.length || sessionStorage.getItem('demo-acted')) return;
+    sessionStorage.setItem('demo-acted', '1');
+    actions.forEach(function (id, i) {
+      setTimeout(function () {
+        var el = document.getElementById(id);
+        report('game-clicked', id, el ? 'found' : 'missing');
+        if (el) el.click();
+      }, 300 + 500 * i);
+    });
+  });
 })();
