@@ -1,11 +1,16 @@
 // Reads a generated skin of exactly 4 MiB with our reader and with pugixml, from the same bytes in memory, and
 // prints the time of each and their ratio. Each run includes freeing the tree.
 //
-//   bench_skin_reader [runs]
+// Each reader runs in a process of its own: how fast a parser that allocates a lot runs depends on what the
+// allocator kept from earlier work, so sharing a process would let one reader's heap favour the other. Reported:
+// the first read in a new process (how a window reads its skin) and later reads in the same process, in processor
+// time.
+//
+//   bench_skin_reader [processes] [reads per process]
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,24 +51,19 @@ std::string MakeSkin(std::size_t size) {
   return s;
 }
 
-template <typename F>
-double TimeOnce(F&& f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  const auto t1 = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::milli>(t1 - t0).count();
+double CpuMs() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-// Runs this program again to time one first read of `reader` in a new process, whose heap has not grown yet: how
-// a window reads its skin.
-double TimeInNewProcess(const std::string& self, const char* reader) {
-  const std::string command = "'" + self + "' --once " + reader;
-  FILE* child = popen(command.c_str(), "r");
-  if (!child) std::abort();
-  double ms = -1;
-  if (std::fscanf(child, "%lf", &ms) != 1) std::abort();
-  pclose(child);
-  return ms;
+// Processor time (user and system, page faults included) rather than wall time, so that other work on a shared
+// machine does not count.
+template <typename F>
+double TimeOnce(F&& f) {
+  const double t0 = CpuMs();
+  f();
+  return CpuMs() - t0;
 }
 
 std::size_t CountElements(const ui::markup::XmlElement& e) {
@@ -72,91 +72,80 @@ std::size_t CountElements(const ui::markup::XmlElement& e) {
   return n;
 }
 
+void ReadOurs(const std::string& skin) {
+  if (!ui::markup::ReadXmlText(skin).ok) std::abort();
+}
+
+void ReadPugixml(const std::string& skin) {
+  pugi::xml_document doc;
+  if (!doc.load_buffer(skin.data(), skin.size())) std::abort();
+}
+
+// Child: reads `reads` times with one reader and prints each time in ms.
+int RunChild(const std::string& skin, std::string_view reader, int reads) {
+  for (int i = 0; i < reads; ++i) {
+    const double ms = reader == "ours" ? TimeOnce([&] { ReadOurs(skin); }) : TimeOnce([&] { ReadPugixml(skin); });
+    std::printf("%f\n", ms);
+  }
+  return 0;
+}
+
+// Runs this program again as a child that reads with `reader`; appends the first time to `first` and the others to
+// `later`.
+void RunInNewProcess(const std::string& self, const char* reader, int reads, std::vector<double>* first,
+                     std::vector<double>* later) {
+  const std::string command = "'" + self + "' --child " + reader + " " + std::to_string(reads);
+  FILE* child = popen(command.c_str(), "r");
+  if (!child) std::abort();
+  for (int i = 0; i < reads; ++i) {
+    double ms = -1;
+    if (std::fscanf(child, "%lf", &ms) != 1) std::abort();
+    (i == 0 ? first : later)->push_back(ms);
+  }
+  if (pclose(child) != 0) std::abort();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void Report(const char* what, const std::vector<double>& ours, const std::vector<double>& pugi) {
+  const double mib = static_cast<double>(ui::markup::kMaxXmlFileSize) / (1024.0 * 1024.0);
+  const double mo = Median(ours), mp = Median(pugi);
+  std::printf("%s:\n", what);
+  std::printf("  ours     min %7.2f ms  median %7.2f ms  %7.1f MiB/s\n", *std::min_element(ours.begin(), ours.end()), mo,
+              mib / (mo / 1000));
+  std::printf("  pugixml  min %7.2f ms  median %7.2f ms  %7.1f MiB/s\n", *std::min_element(pugi.begin(), pugi.end()), mp,
+              mib / (mp / 1000));
+  std::printf("  ratio ours/pugixml (median): %.2f (below 1: ours is faster)\n", mo / mp);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string skin = MakeSkin(ui::markup::kMaxXmlFileSize);
-  if (argc > 2 && std::string_view(argv[1]) == "--once") {
-    double ms;
-    if (std::string_view(argv[2]) == "ours") {
-      ms = TimeOnce([&] {
-        if (!ui::markup::ReadXmlText(skin).ok) std::abort();
-      });
-    } else {
-      ms = TimeOnce([&] {
-        pugi::xml_document doc;
-        if (!doc.load_buffer(skin.data(), skin.size())) std::abort();
-      });
-    }
-    std::printf("%f\n", ms);
-    return 0;
-  }
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+  if (argc > 3 && std::string_view(argv[1]) == "--child") return RunChild(skin, argv[2], std::atoi(argv[3]));
 
-  std::size_t elements = 0;
+  const int processes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+  const int reads = argc > 2 ? std::max(2, std::atoi(argv[2])) : 10;
   {
     const auto r = ui::markup::ReadXmlText(skin);
-    if (!r.ok) {
-      std::fprintf(stderr, "our reader failed: %s\n", r.error.c_str());
+    pugi::xml_document doc;
+    if (!r.ok || !doc.load_buffer(skin.data(), skin.size())) {
+      std::fprintf(stderr, "a reader failed on the generated skin\n");
       return 1;
     }
-    elements = CountElements(r.root);
-    pugi::xml_document doc;
-    if (!doc.load_buffer(skin.data(), skin.size())) {
-      std::fprintf(stderr, "pugixml failed\n");
-      return 1;
-    }
+    std::printf("skin: %zu bytes, %zu elements; %d processes per reader, %d reads each\n", skin.size(),
+                CountElements(r.root), processes, reads);
   }
-
-  // The two readers take turns, so neither gets a heap that the other one has already grown.
-  std::vector<double> ours, pugi;
-  auto read_ours = [&] {
-    const auto r = ui::markup::ReadXmlText(skin);
-    if (!r.ok) std::abort();
-  };
-  auto read_pugi = [&] {
-    pugi::xml_document doc;
-    if (!doc.load_buffer(skin.data(), skin.size())) std::abort();
-  };
-  for (int i = 0; i < runs; ++i) {
-    ours.push_back(TimeOnce(read_ours));
-    pugi.push_back(TimeOnce(read_pugi));
-  }
-  std::sort(ours.begin(), ours.end());
-  std::sort(pugi.begin(), pugi.end());
-  // Back to back: each reader again reuses the heap its own previous run left (how much of it the allocator keeps
-  // differs between the two, so this favours the one whose memory stays mapped).
-  std::vector<double> ours_b2b, pugi_b2b;
-  for (int i = 0; i < runs; ++i) ours_b2b.push_back(TimeOnce(read_ours));
-  for (int i = 0; i < runs; ++i) pugi_b2b.push_back(TimeOnce(read_pugi));
-  std::sort(ours_b2b.begin(), ours_b2b.end());
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::vector<double> ours_fresh, pugi_fresh;
-  for (int i = 0; i < runs; ++i) {
-    ours_fresh.push_back(TimeInNewProcess(self, "ours"));
-    pugi_fresh.push_back(TimeInNewProcess(self, "pugixml"));
+  std::vector<double> ours_first, ours_later, pugi_first, pugi_later;
+  for (int i = 0; i < processes; ++i) {
+    RunInNewProcess(self, "ours", reads, &ours_first, &ours_later);
+    RunInNewProcess(self, "pugixml", reads, &pugi_first, &pugi_later);
   }
-  std::sort(ours_fresh.begin(), ours_fresh.end());
-  std::sort(pugi_fresh.begin(), pugi_fresh.end());
-  std::sort(pugi_b2b.begin(), pugi_b2b.end());
-
-  const double mib = static_cast<double>(skin.size()) / (1024.0 * 1024.0);
-  auto report = [&](const char* name, const std::vector<double>& ms) {
-    const double median = ms[ms.size() / 2];
-    std::printf("%-10s min %7.2f ms  median %7.2f ms  %7.1f MiB/s\n", name, ms.front(), median, mib / (median / 1000));
-  };
-  std::printf("skin: %zu bytes, %zu elements, %d runs each\n", skin.size(), elements, runs);
-  std::printf("taking turns:\n");
-  report("ours", ours);
-  report("pugixml", pugi);
-  std::printf("ratio ours/pugixml (median): %.2f (below 1 is faster)\n", ours[ours.size() / 2] / pugi[pugi.size() / 2]);
-  std::printf("first read in a new process:\n");
-  report("ours", ours_fresh);
-  report("pugixml", pugi_fresh);
-  std::printf("ratio ours/pugixml (median): %.2f\n", ours_fresh[ours_fresh.size() / 2] / pugi_fresh[pugi_fresh.size() / 2]);
-  std::printf("back to back:\n");
-  report("ours", ours_b2b);
-  report("pugixml", pugi_b2b);
-  std::printf("ratio ours/pugixml (median): %.2f\n", ours_b2b[ours_b2b.size() / 2] / pugi_b2b[pugi_b2b.size() / 2]);
+  Report("first read in a new process", ours_first, pugi_first);
+  Report("later reads in the same process", ours_later, pugi_later);
   return 0;
 }
