@@ -403,8 +403,13 @@ void WindowImplBase::ShowWindow(bool show, bool activate) {
     return;
   }
   gtk_window_set_focus_on_map(w, activate);
-  if (activate) gtk_window_present(w);
-  else gtk_widget_show(window_.get());
+  gtk_widget_show(window_.get());
+  if (!activate) return;
+  // An activation asked for by the program: a fresh server timestamp keeps the window manager's focus-stealing
+  // prevention from refusing it.
+  GdkWindow* gw = gtk_widget_get_window(window_.get());
+  if (gw && GDK_IS_X11_WINDOW(gw)) gtk_window_present_with_time(w, gdk_x11_get_server_time(gw));
+  else gtk_window_present(w);
 }
 
 bool WindowImplBase::IsWindowVisible() const { return window_ && gtk_widget_get_visible(window_.get()); }
@@ -488,7 +493,7 @@ Rect WindowImplBase::GetPos() const {
 
 Size WindowImplBase::GetClientSize() const {
   if (!container_) return {};
-  if (gtk_widget_get_realized(container_.get())) {
+  if (gtk_widget_get_realized(window_.get())) {
     return {gtk_widget_get_allocated_width(container_.get()), gtk_widget_get_allocated_height(container_.get())};
   }
   int w = 0, h = 0;
@@ -590,11 +595,16 @@ void WindowImplBase::NeedLayout() {
 void WindowImplBase::LayoutNow() {
   if (layout_source_) g_source_remove(std::exchange(layout_source_, 0));
   layout_pending_ = false;
-  ApplyShape();
-  if (!root_ || !container_ || !gtk_widget_get_realized(container_.get())) return;
-  Size client = GetClientSize();
+  if (!container_) return;
+  const Size client = GetClientSize();
+  if (client != laid_out_size_) {
+    // A new size changes the shape and may move anything; smaller changes invalidate only what they touch.
+    laid_out_size_ = client;
+    ApplyShape();
+    gtk_widget_queue_draw(container_.get());
+  }
+  if (!root_) return;
   root_->SetPos({0, 0, client.cx, client.cy});
-  gtk_widget_queue_draw(container_.get());
   WriteInspect();
 }
 
@@ -732,7 +742,11 @@ bool WindowImplBase::HandleKey(const GdkEventKey* e, bool down) {
   return handled;
 }
 
-void WindowImplBase::HandleActive() { OnActivate(IsActive()); }
+void WindowImplBase::HandleActive() {
+  OnActivate(IsActive());
+  // Activation may change what controls report (a browser mutes while its window is inactive).
+  WriteInspect();
+}
 
 void WindowImplBase::HandleVisibility(bool visible) {
   OnShowChanged(visible);

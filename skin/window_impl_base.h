@@ -169,6 +169,7 @@ class WindowImplBase : public WindowHost, public base::SupportWeakCallback {
 
   SizeState size_state_ = SizeState::kRestored;
   Rect last_pos_;
+  Size laid_out_size_;
   Rect restore_rect_;        // where an emulated maximise returns to
   bool emulated_maximize_ = false;
   bool layout_pending_ = false;

@@ -12,7 +12,7 @@ namespace {
 using std::chrono::milliseconds;
 
 const char kToastXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<Window size="240,60" shadowattached="false">
+<Window shadowattached="false" size="240,60">
   <Box bkcolor="black">
     <Label name="content" normaltextcolor="white" align="center"/>
     <Button name="close_btn" width="20" height="20" halign="right" valign="top" bkcolor="red" text="x"/>
@@ -66,11 +66,12 @@ TEST_F(ToastTest, CentredOverItsOwnerAndClosesItselfAfterItsTime) {
     EXPECT_EQ(pos.width(), 240);
     EXPECT_EQ((pos.left + pos.right) / 2, 600);
     EXPECT_EQ((pos.top + pos.bottom) / 2, 400);
-    EXPECT_NE(Run("xdotool search --classname '^Toast$'"), "");
+    EXPECT_NE(Shell("xdotool search --classname '^Toast$'"), "");
 
     EXPECT_TRUE(WaitFor([&]() { return alive.expired(); }, milliseconds(4000)));
     EXPECT_GE(std::chrono::steady_clock::now() - shown, milliseconds(800));
-    EXPECT_EQ(Run("xdotool search --classname '^Toast$'"), "");
+    Pump(milliseconds(100));
+    EXPECT_EQ(Shell("xdotool search --classname '^Toast$'"), "");
     EXPECT_TRUE(owner->IsWindowVisible());
     owner->Close();
     WaitFor([&]() { return record->final_message; });
@@ -79,21 +80,21 @@ TEST_F(ToastTest, CentredOverItsOwnerAndClosesItselfAfterItsTime) {
 
 TEST_F(ToastTest, CloseButtonShowsWhileTheMouseIsOverIt) {
   RunOnUiThread([&]() {
-    Run("xdotool mousemove --sync 5 5");
+    Shell("xdotool mousemove 5 5");
     ui::Toast* toast = Show("Hover me", 0);
     ASSERT_TRUE(toast);
     auto alive = toast->GetWeakFlag();
     ui::Control* close = toast->FindControl("close_btn");
     EXPECT_FALSE(close->IsVisible());
     const ui::Rect pos = toast->GetPos();
-    RunPumping("xdotool mousemove --sync " + std::to_string(pos.left + 40) + " " + std::to_string(pos.top + 30));
+    ShellPumping("xdotool mousemove " + std::to_string(pos.left + 40) + " " + std::to_string(pos.top + 30));
     EXPECT_TRUE(WaitFor([&]() { return close->IsVisible(); }));
-    RunPumping("xdotool mousemove --sync 5 5");
+    ShellPumping("xdotool mousemove 5 5");
     EXPECT_TRUE(WaitFor([&]() { return !close->IsVisible(); }));
     // Without a duration it stays until closed.
     Pump(milliseconds(300));
     ASSERT_FALSE(alive.expired());
-    RunPumping("xdotool mousemove --sync " + std::to_string(pos.left + 40) + " " + std::to_string(pos.top + 30));
+    ShellPumping("xdotool mousemove " + std::to_string(pos.left + 40) + " " + std::to_string(pos.top + 30));
     ASSERT_TRUE(WaitFor([&]() { return close->IsVisible() && !close->GetPos().IsEmpty(); }));
     Pump(milliseconds(100));
     MouseClick(ScreenCenter(*toast, "close_btn"));
@@ -110,7 +111,7 @@ TEST_F(ToastTest, EscapeAndDoubleClickCloseIt) {
       const ui::Rect pos = toast->GetPos();
       if (how == "escape") {
         ASSERT_TRUE(WaitFor([&]() { return toast->IsActive(); })) << "toast never got the focus";
-        RunPumping("xdotool key Escape");
+        ShellPumping("xdotool key Escape");
       } else {
         MouseClick({pos.left + 40, pos.top + 40}, 2);
       }

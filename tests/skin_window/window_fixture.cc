@@ -60,6 +60,8 @@ const char kGlobalXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
 }  // namespace
 
 void RunOnUiThread(const std::function<void()>& body) {
+  static const bool gtk_ready = gtk_init_check(nullptr, nullptr);
+  ASSERT_TRUE(gtk_ready) << "no display";
   UiThread thread(body);
   ASSERT_TRUE(base::ThreadManager::RegisterThread(base::kUiThreadId, &thread));
   thread.RunOnCurrentThreadWithLoop();
@@ -79,7 +81,7 @@ void Pump(std::chrono::milliseconds duration) {
   WaitFor([]() { return false; }, duration);
 }
 
-std::string Run(const std::string& command) {
+std::string Shell(const std::string& command) {
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return out;
@@ -90,11 +92,11 @@ std::string Run(const std::string& command) {
   return out;
 }
 
-std::string RunPumping(const std::string& command) {
+std::string ShellPumping(const std::string& command) {
   std::string out;
   std::atomic<bool> done{false};
   std::thread worker([&]() {
-    out = Run(command);
+    out = Shell(command);
     done = true;
   });
   WaitFor([&]() { return done.load(); }, std::chrono::seconds(30));
@@ -134,13 +136,13 @@ ui::Point ScreenCenter(const ui::WindowImplBase& window, const std::string& cont
 }
 
 void MouseClick(ui::Point p, int repeat) {
-  RunPumping("xdotool mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) + " click --repeat " +
+  ShellPumping("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " sleep 0.1 click --repeat " +
       std::to_string(repeat) + " --delay 80 1");
 }
 
 void MouseDrag(ui::Point from, ui::Point to) {
   const std::string mid = std::to_string((from.x + to.x) / 2) + " " + std::to_string((from.y + to.y) / 2);
-  RunPumping("xdotool mousemove --sync " + std::to_string(from.x) + " " + std::to_string(from.y) +
+  ShellPumping("xdotool mousemove " + std::to_string(from.x) + " " + std::to_string(from.y) +
       " sleep 0.1 mousedown 1 sleep 0.2 mousemove " + mid + " sleep 0.2 mousemove " + std::to_string(to.x) + " " +
       std::to_string(to.y) + " sleep 0.2 mouseup 1");
 }

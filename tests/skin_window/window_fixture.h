@@ -24,10 +24,10 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
 void Pump(std::chrono::milliseconds duration);
 
 // Runs a shell command (xdotool and friends), answering its standard output; the main loop is not pumped meanwhile.
-std::string Run(const std::string& command);
+std::string Shell(const std::string& command);
 
 // Runs a command on another thread while the main loop keeps pumping (input that the windows must answer).
-std::string RunPumping(const std::string& command);
+std::string ShellPumping(const std::string& command);
 
 // Writes a file, creating its folder.
 void WriteFile(const std::string& path, const std::string& text);

@@ -18,7 +18,7 @@ const char kWindowXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <Window size="372,272" caption="0,0,0,32" sizebox="6,6,6,6" mininfo="200,150">
   <VBox bkcolor="white" name="body">
     <HBox height="32" bkcolor="blue" name="titlebar">
-      <Label name="title" text="Skin window" normaltextcolor="white" textpadding="8,0,0,0"/>
+      <Label name="title" text="Skin window" width="stretch" normaltextcolor="white" textpadding="8,0,0,0"/>
       <Button name="capbtn" width="32" height="32" bkcolor="green" text="C" normaltextcolor="white"/>
       <Button name="minbtn" width="32" height="32" bkcolor="grey" text="_"/>
       <Button name="maxbtn" width="32" height="32" bkcolor="grey" text="M"/>
@@ -164,10 +164,10 @@ TEST_F(SkinWindowTest, CloseButtonFadesThenClosesWithResultOne) {
     ASSERT_TRUE(w);
     const unsigned long xid = w->GetXid();
     const Point close = ScreenCenter(*w, "closebtn");
-    Run("xdotool mousemove --sync " + std::to_string(close.x) + " " + std::to_string(close.y));
+    Shell("xdotool mousemove " + std::to_string(close.x) + " " + std::to_string(close.y));
     Pump(milliseconds(100));
     const auto clicked = std::chrono::steady_clock::now();
-    RunPumping("xdotool click 1");
+    ShellPumping("xdotool click 1");
     // The root hides at once; the window stays until the fade is over.
     EXPECT_TRUE(WaitFor([&]() { return !w->GetRoot()->IsOwnVisible(); }, milliseconds(200)));
     EXPECT_TRUE(WaitFor([&]() { return record_->final_message; }, milliseconds(3000)));
@@ -176,7 +176,8 @@ TEST_F(SkinWindowTest, CloseButtonFadesThenClosesWithResultOne) {
     EXPECT_EQ(record_->close_result, 1);
     EXPECT_GE(record_->closed_at - clicked, milliseconds(280));
     // The X window is gone too.
-    EXPECT_EQ(Run("xdotool search --classname '^Test_window$' 2>/dev/null"), "") << xid;
+    Pump(milliseconds(100));
+    EXPECT_EQ(Shell("xdotool search --classname '^Test_window$' 2>/dev/null"), "") << xid;
   });
 }
 
@@ -193,7 +194,7 @@ TEST_F(SkinWindowTest, CloseRefusedKeepsTheWindowAndShowsTheRootAgain) {
     EXPECT_TRUE(w->GetRoot()->IsOwnVisible());
     // A window manager close skips the fade.
     record_->keep_open = false;
-    Run("wmctrl -i -c " + std::to_string(w->GetXid()));
+    Shell("wmctrl -i -c " + std::to_string(w->GetXid()));
     EXPECT_TRUE(WaitFor([&]() { return !Alive(); }));
     EXPECT_EQ(record_->close_calls, 2);
     EXPECT_EQ(record_->close_result, 0);
@@ -202,10 +203,13 @@ TEST_F(SkinWindowTest, CloseRefusedKeepsTheWindowAndShowsTheRootAgain) {
 
 TEST_F(SkinWindowTest, MissingSkinShowsTheMessageBoxAndCreatesNoWindow) {
   RunOnUiThread([&]() {
-    std::string found_by_title, dialog_text;
+    struct Seen {
+      std::string by_title, text;
+      bool answered = false;
+    } seen;
     // The box runs its own loop: look at it from a timer inside that loop, then answer it.
     guint timer = g_timeout_add(100, +[](gpointer data) -> gboolean {
-      auto* out = static_cast<std::pair<std::string*, std::string*>*>(data);
+      auto* seen = static_cast<Seen*>(data);
       GList* tops = gtk_window_list_toplevels();
       GtkWidget* dialog = nullptr;
       for (GList* l = tops; l; l = l->next) {
@@ -213,24 +217,25 @@ TEST_F(SkinWindowTest, MissingSkinShowsTheMessageBoxAndCreatesNoWindow) {
       }
       g_list_free(tops);
       if (!dialog) return G_SOURCE_CONTINUE;
-      *out->first = Run("xdotool search --name '^Skin$' 2>/dev/null");
+      seen->by_title = Shell("xdotool search --name '^Skin$' 2>/dev/null");
       gchar* text = nullptr;
       g_object_get(dialog, "text", &text, nullptr);
-      *out->second = text ? text : "";
+      seen->text = text ? text : "";
       g_free(text);
       gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+      seen->answered = true;
       return G_SOURCE_REMOVE;
-    }, new std::pair<std::string*, std::string*>(&found_by_title, &dialog_text));
+    }, &seen);
     auto* w = new TestWindow("missing.xml", record_);
     EXPECT_FALSE(w->Create(nullptr, "Skin test"));
     EXPECT_EQ(w->GetNativeWindow(), nullptr);
     EXPECT_EQ(w->GetNativeContainer(), nullptr);
     delete w;
-    g_source_remove(timer);
-    EXPECT_NE(found_by_title, "");
-    EXPECT_EQ(dialog_text, "Failed to load xml file test/missing.xml");
+    if (!seen.answered) g_source_remove(timer);
+    EXPECT_NE(seen.by_title, "");
+    EXPECT_EQ(seen.text, "Failed to load xml file test/missing.xml");
     Pump(milliseconds(100));
-    EXPECT_EQ(Run("xdotool search --classname '^Test_window$' 2>/dev/null"), "");
+    EXPECT_EQ(Shell("xdotool search --classname '^Test_window$' 2>/dev/null"), "");
     EXPECT_FALSE(record_->final_message);
   });
 }
@@ -268,11 +273,11 @@ TEST_F(SkinWindowTest, InspectDumpDescribesWindowAndControls) {
         "print(d[\"class_name\"], d[\"title\"], d[\"visible\"], d[\"rect\"][\"left\"], d[\"rect\"][\"width\"],"
         " b[\"element\"], b[\"text\"], b[\"visible\"], b[\"enabled\"], b[\"rect\"][\"right\"], b[\"rect\"][\"top\"])' ";
     EXPECT_TRUE(WaitFor([&]() { return g_file_test(file.c_str(), G_FILE_TEST_EXISTS); }));
-    EXPECT_EQ(Run(check + file),
+    EXPECT_EQ(Shell(check + file),
               "Test_window Skin test True 100 400 Button X True True " + std::to_string(kStart.right - 14) + " " +
                   std::to_string(kStart.top + 14) + "\n");
     w->ShowWindow(false);
-    EXPECT_TRUE(WaitFor([&]() { return Run(check + file).find("Skin test False") != std::string::npos; }));
+    EXPECT_TRUE(WaitFor([&]() { return Shell(check + file).find("Skin test False") != std::string::npos; }));
     w->Close();
     WaitFor([&]() { return !Alive(); });
   });
