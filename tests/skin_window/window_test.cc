@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "skin/box.h"
+#include "skin/shadow_wnd_base.h"
 #include "tests/skin_window/window_fixture.h"
 
 namespace qvtest {
@@ -158,6 +159,50 @@ TEST_F(SkinWindowTest, MaxAndRestoreButtonsSwapAndUseTheWorkArea) {
   });
 }
 
+TEST_F(SkinWindowTest, MinimizeButtonIconifiesAndRestoreBringsItBack) {
+  RunOnUiThread([&]() {
+    TestWindow* w = Open();
+    ASSERT_TRUE(w);
+    MouseClick(ScreenCenter(*w, "minbtn"));
+    EXPECT_TRUE(WaitFor([&]() { return w->IsMinimized(); }));
+    w->Restore();
+    EXPECT_TRUE(WaitFor([&]() { return !w->IsMinimized() && w->IsWindowVisible(); }));
+    EXPECT_EQ(w->GetPos(), kStart);
+    ASSERT_EQ(record_->states.size(), 2u);
+    EXPECT_EQ(record_->states[0], ui::SizeState::kMinimized);
+    EXPECT_EQ(record_->states[1], ui::SizeState::kRestored);
+    w->Close();
+    WaitFor([&]() { return !Alive(); });
+  });
+}
+
+class ShadowTestWindow : public ui::ShadowWndBase {
+ public:
+  std::string GetWindowClassName() const override { return "Shadow_test"; }
+
+ protected:
+  std::string GetSkinFolder() override { return "test"; }
+  std::string GetSkinFile() override { return "window.xml"; }
+};
+
+TEST_F(SkinWindowTest, NoCompanionShadowWithoutACompositor) {
+  skins_.Add("shadow/shadow.xml", "<Window><Box/></Window>");
+  RunOnUiThread([&]() {
+    auto* w = new ShadowTestWindow();
+    ASSERT_TRUE(w->Create(nullptr, "Shadowed"));
+    auto alive = w->GetWeakFlag();
+    w->ShowWindow();
+    ASSERT_TRUE(WaitFor([&]() { return w->IsWindowVisible(); }));
+    Pump(milliseconds(200));
+    EXPECT_EQ(w->GetShadow(), nullptr);
+    EXPECT_EQ(Shell("xdotool search --classname '^ShadowWindow$' 2>/dev/null"), "");
+    // The shadow padding is never a sizing border.
+    EXPECT_EQ(w->HitTestPoint({3, 150}), ui::HitArea::kClient);
+    w->Close();
+    WaitFor([&]() { return alive.expired(); });
+  });
+}
+
 TEST_F(SkinWindowTest, CloseButtonFadesThenClosesWithResultOne) {
   RunOnUiThread([&]() {
     TestWindow* w = Open();
@@ -277,7 +322,13 @@ TEST_F(SkinWindowTest, InspectDumpDescribesWindowAndControls) {
               "Test_window Skin test True 100 400 Button X True True " + std::to_string(kStart.right - 14) + " " +
                   std::to_string(kStart.top + 14) + "\n");
     w->ShowWindow(false);
-    EXPECT_TRUE(WaitFor([&]() { return Shell(check + file).find("Skin test False") != std::string::npos; }));
+    EXPECT_TRUE(WaitFor([&]() {
+      gchar* text = nullptr;
+      g_file_get_contents(file.c_str(), &text, nullptr, nullptr);
+      const bool hidden = text && std::string(text).find("\"visible\":false,\"root\"") != std::string::npos;
+      g_free(text);
+      return hidden;
+    }));
     w->Close();
     WaitFor([&]() { return !Alive(); });
   });
