@@ -123,7 +123,8 @@ class Parser {
         if (*p_ != '<') return Fail(kXmlErrorStartTag, p_);
       } else {
         // Content: text is skipped. The text may end while the root or one of its children is open.
-        const char* lt = Find('<');
+        SkipSpace();  // the usual content between tags; cheaper than a search call
+        const char* lt = p_ < end_ && *p_ == '<' ? p_ : Find('<');
         if (lt == nullptr) {
           p_ = end_;
           if (open.size() > 2) return Fail(kXmlErrorEndTagStart, p_);
@@ -222,14 +223,13 @@ class Parser {
       p_ = close + 1;
     }
     if (!pending_.empty()) {
-      element->attributes.resize(pending_.size());
-      for (std::size_t i = 0; i < pending_.size(); ++i) {
-        XmlAttribute& a = element->attributes[i];
-        a.name.assign(pending_[i].name);
-        if (pending_[i].has_entity) {
-          AppendDecoded(pending_[i].raw_value, &a.value);
+      element->attributes.reserve(pending_.size());
+      for (const PendingAttribute& p : pending_) {
+        if (p.has_entity) {
+          XmlAttribute& a = element->attributes.emplace_back(XmlAttribute{std::string(p.name), {}});
+          AppendDecoded(p.raw_value, &a.value);
         } else {
-          a.value.assign(pending_[i].raw_value);
+          element->attributes.push_back(XmlAttribute{std::string(p.name), std::string(p.raw_value)});
         }
       }
     }
