@@ -1,6 +1,7 @@
 #include "skin/label.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "skin/global_manager.h"
 #include "skin/markup/values.h"
@@ -39,8 +40,11 @@ TextStyle ApplyAlignWords(TextStyle style, const std::string& value) {
 
 template <typename Base>
 LabelTemplate<Base>::LabelTemplate() {
-  this->fixed_width_ = kLengthAuto;
-  this->fixed_height_ = kLengthAuto;
+  // Text controls size to their text; the container forms (LabelBox, ButtonBox, ...) stretch like any box.
+  if constexpr (!std::is_base_of_v<Box, Base>) {
+    this->fixed_width_ = kLengthAuto;
+    this->fixed_height_ = kLengthAuto;
+  }
   text_style_.flags = TextStyle::kLeft | TextStyle::kTop | TextStyle::kSingleLine;
 }
 
@@ -62,6 +66,7 @@ bool LabelTemplate<Base>::SetAttribute(const std::string& name, const std::strin
     SetStateTextColor(ControlState::kPushed, value);
   } else if (name == "disabledtextcolor") {
     SetStateTextColor(ControlState::kDisabled, value);
+    disabled_text_color_set_ = true;
   } else if (name == "textpadding") {
     if (auto r = ParseRect(value)) SetTextPadding(*r);
   } else if (name == "align") {
@@ -149,10 +154,9 @@ ColorName LabelTemplate<Base>::ResolveTextColorName(ControlState s) const {
     case ControlState::kHot:
       return text_colors_.hot.empty() ? normal : text_colors_.hot;
     case ControlState::kDisabled:
-      if (!text_colors_.disabled.empty()) return text_colors_.disabled;
-      // Without a colour of its own, disabled text takes the default disabled colour.
-      if (text_colors_.normal.empty()) return GlobalManager::GetDefaultDisabledTextColor();
-      return normal;
+      // Unset, the disabled colour is the default disabled colour; set empty, the normal colour stands in.
+      if (!disabled_text_color_set_) return GlobalManager::GetDefaultDisabledTextColor();
+      return text_colors_.disabled.empty() ? normal : text_colors_.disabled;
     default:
       return normal;
   }
@@ -225,10 +229,6 @@ template class LabelTemplate<Box>;
 
 Label::Label() = default;
 
-LabelBox::LabelBox() {
-  // Containers stretch by default; the text does not size them.
-  fixed_width_ = kLengthStretch;
-  fixed_height_ = kLengthStretch;
-}
+LabelBox::LabelBox() = default;
 
 }  // namespace ui

@@ -51,6 +51,7 @@ class LabelTemplate : public Base {
   bool end_ellipsis_ = true;
   bool line_limit_ = false;
   StateColors text_colors_;
+  bool disabled_text_color_set_ = false;
   TextLayout text_layout_;
 };
 

@@ -421,6 +421,40 @@ TEST_F(BuilderTest, ControlAttributeValuesAndKeywords) {
   EXPECT_EQ(btn->GetAlpha(), 255);
 }
 
+TEST_F(BuilderTest, DefaultSizesAndTextColourFallbacks) {
+  Start(R"(<Global defaultfontcolor="main" disabledfontcolor="off"/>)");
+  ASSERT_TRUE(Build(R"(<Window><VBox>
+      <Button name="button"/>
+      <ButtonBox name="buttonbox"/>
+      <OptionBox name="optionbox"/>
+      <Label name="plain"/>
+      <Label name="hot" hottextcolor="h"/>
+      <Label name="all" normaltextcolor="n" hottextcolor="h" pushedtextcolor="p" disabledtextcolor="d"/>
+      <Label name="emptydisabled" normaltextcolor="n" disabledtextcolor=""/>
+    </VBox></Window>)"));
+  EXPECT_EQ(Find("button")->GetFixedWidth(), kLengthAuto);
+  EXPECT_EQ(Find("buttonbox")->GetFixedWidth(), kLengthStretch);
+  EXPECT_EQ(Find("optionbox")->GetFixedHeight(), kLengthStretch);
+  struct Case {
+    const char* name;
+    const char *normal, *hot, *pushed, *disabled;
+  };
+  const Case cases[] = {
+      {"plain", "main", "main", "main", "off"},
+      {"hot", "main", "h", "h", "off"},
+      {"all", "n", "h", "p", "d"},
+      {"emptydisabled", "n", "n", "n", "n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* label = Find<Label>(c.name);
+    EXPECT_EQ(label->ResolveTextColorName(ControlState::kNormal), c.normal);
+    EXPECT_EQ(label->ResolveTextColorName(ControlState::kHot), c.hot);
+    EXPECT_EQ(label->ResolveTextColorName(ControlState::kPushed), c.pushed);
+    EXPECT_EQ(label->ResolveTextColorName(ControlState::kDisabled), c.disabled);
+  }
+}
+
 TEST(AlignWords, FlagsChangeInWordOrder) {
   using S = TextStyle;
   struct Case {
