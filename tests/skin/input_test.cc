@@ -214,3 +214,39 @@ TEST_F(InputTest, HotImageFadesInOverTimeAndPlainHotStateDoesNot) {
 
 }  // namespace
 }  // namespace ui::test
+
+namespace ui::test {
+namespace {
+
+TEST_F(InputTest, FadeVisibleRunsTheShowHideAnimationsTheSkinSwitchedOn) {
+  Control* faded = host_.FindControl("btn");
+  faded->SetAttribute("fadealpha", "true");
+  Control* plain = host_.FindControl("check");
+  // Without a UI thread the animation ends at once.
+  faded->SetFadeVisible(false);
+  EXPECT_FALSE(faded->IsVisible());
+  faded->SetFadeVisible(true);
+  EXPECT_TRUE(faded->IsVisible());
+
+  bool visible_midway = false, hidden_at_end = false, plain_hidden_at_once = false;
+  UiThread ui;
+  ui.body = [&] {
+    plain->SetFadeVisible(false);
+    plain_hidden_at_once = !plain->IsVisible();
+    faded->SetFadeVisible(false);
+    Pump(60);
+    visible_midway = faded->IsVisible();
+    for (int i = 0; i < 50 && faded->IsVisible(); ++i) Pump(10);
+    hidden_at_end = !faded->IsOwnVisible();
+  };
+  ui.RunOnCurrentThreadWithLoop();
+  EXPECT_TRUE(plain_hidden_at_once);
+  EXPECT_TRUE(visible_midway);
+  EXPECT_TRUE(hidden_at_end);
+  // Hidden, it no longer takes the mouse, and its siblings close the gap at the next layout.
+  host_.Layout({450, 20});
+  EXPECT_EQ(host_.FindControl("o1")->GetPos().left, 0);
+}
+
+}  // namespace
+}  // namespace ui::test

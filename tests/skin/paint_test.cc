@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sys/wait.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,7 @@ class Picture {
   int width() const { return cairo_image_surface_get_width(surface_); }
   int height() const { return cairo_image_surface_get_height(surface_); }
   uint32_t At(int x, int y) const {
+    if (!ok() || x < 0 || y < 0 || x >= width() || y >= height()) return 0;
     const unsigned char* data = cairo_image_surface_get_data(surface_);
     const uint32_t p = *reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(surface_) + x * 4);
     const uint32_t a = p >> 24;
@@ -96,9 +100,10 @@ class PaintTest : public SkinTest {
                       "' --resources '" + dir_ + "' --size " + size;
     for (const auto& s : states) cmd += " --state " + s;
     cmd += " 2>&1";
+    std::filesystem::remove(Path("out.png"));
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     auto picture = std::make_unique<Picture>(Path("out.png"));
-    EXPECT_TRUE(picture->ok());
+    EXPECT_TRUE(picture->ok()) << cmd;
     return picture;
   }
 };
@@ -253,6 +258,31 @@ TEST_F(PaintTest, LongTextStaysInsideItsControl) {
 
 namespace ui::test {
 namespace {
+
+TEST_F(PaintTest, PreviewFailsCleanlyOnBadInput) {
+  Write("cef/empty.xml", "");
+  Write("cef/nocontrol.xml", "<Window size=\"10,10\"/>");
+  const std::string tool = QV_SKIN_PREVIEW;
+  struct Case {
+    std::string args;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"'" + Path("cef/missing.xml") + "' '" + Path("o.png") + "'", 1},
+      {"'" + Path("cef/empty.xml") + "' '" + Path("o.png") + "'", 1},
+      {"'" + Path("cef/nocontrol.xml") + "' '" + Path("o.png") + "'", 1},
+      {"'" + Path("cef/empty.xml") + "'", 2},
+      {"'" + Path("cef/empty.xml") + "' '" + Path("o.png") + "' --size 0x10", 2},
+      {"'" + Path("cef/empty.xml") + "' '" + Path("o.png") + "' --bogus", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const int status = std::system((tool + " " + c.args + " 2>/dev/null").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.exit_code);
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("o.png")));
+}
 
 TEST_F(PaintTest, LineLimitDrawsOnlyWholeLines) {
   // Three lines of text in a box that holds about one and a half: with "linelimit" the cut line is left out.
