@@ -15,6 +15,10 @@ int Clamp(int v, int min_v, int max_v) {
 
 int MinOf(int min_v) { return std::max(min_v, 0); }
 
+// Positions and sizes stay far inside the range of int, whatever a skin asks for.
+constexpr long long kMaxCoordinate = 1000000000;
+int ToInt(long long v) { return static_cast<int>(std::clamp(v, -kMaxCoordinate, kMaxCoordinate)); }
+
 }  // namespace
 
 std::vector<int> DistributeLength(int total, const std::vector<int>& fixed, const std::vector<int>& min,
@@ -22,8 +26,9 @@ std::vector<int> DistributeLength(int total, const std::vector<int>& fixed, cons
   const size_t n = fixed.size();
   std::vector<int> out(n, 0);
   std::vector<bool> settled(n, false);
-  int remaining = total;
-  size_t open = 0;
+  // 64-bit sums: a skin may hold many children of large sizes.
+  long long remaining = total;
+  long long open = 0;
   for (size_t i = 0; i < n; ++i) {
     if (fixed[i] >= 0) {
       out[i] = fixed[i];
@@ -38,10 +43,10 @@ std::vector<int> DistributeLength(int total, const std::vector<int>& fixed, cons
   bool changed = true;
   while (open > 0 && changed) {
     changed = false;
-    const int share = std::max(remaining, 0) / static_cast<int>(open);
+    const int share = ToInt(std::max(remaining, 0LL) / open);
     for (size_t i = 0; i < n; ++i) {
       if (settled[i]) continue;
-      int limited = Clamp(share, MinOf(min[i]), std::max(max[i], MinOf(min[i])));
+      const int limited = Clamp(share, MinOf(min[i]), std::max(max[i], MinOf(min[i])));
       if (limited != share) {
         out[i] = limited;
         settled[i] = true;
@@ -53,13 +58,13 @@ std::vector<int> DistributeLength(int total, const std::vector<int>& fixed, cons
     }
   }
   if (open > 0) {
-    const int space = std::max(remaining, 0);
-    const int share = space / static_cast<int>(open);
-    int extra = space - share * static_cast<int>(open);
+    const long long space = std::max(remaining, 0LL);
+    const long long share = space / open;
+    long long extra = space - share * open;
     for (size_t i = 0; i < n; ++i) {
       if (settled[i]) continue;
       // Leftover pixels go one each to the first stretch items.
-      out[i] = share + (extra > 0 ? 1 : 0);
+      out[i] = ToInt(share + (extra > 0 ? 1 : 0));
       if (extra > 0) --extra;
     }
   }
@@ -116,13 +121,15 @@ bool Box::SetAttribute(const std::string& name, const std::string& value) {
   return true;
 }
 
-void Box::SetPadding(const Rect& padding) {
+void Box::SetPadding(const Rect& padding_in) {
+  const Rect padding = ClampLength(padding_in);
   if (padding_ == padding) return;
   padding_ = padding;
   RelayoutSelf();
 }
 
 void Box::SetChildMargin(int margin) {
+  margin = ClampLength(margin);
   if (child_margin_ == margin) return;
   child_margin_ = margin;
   RelayoutSelf();
@@ -341,11 +348,11 @@ void HBox::ArrangeChildren(const Rect& rect) {
     }
   }
   if (flow.empty()) return;
-  int total = area.width() - child_margin_ * static_cast<int>(flow.size() - 1);
+  long long total = area.width() - static_cast<long long>(child_margin_) * static_cast<long long>(flow.size() - 1);
   std::vector<int> fixed, mins, maxs;
   for (Control* c : flow) {
     const Rect& m = c->GetMargin();
-    total -= m.left + m.right;
+    total -= static_cast<long long>(m.left) + m.right;
     const Size avail{std::max(0, area.width()), std::max(0, area.height() - m.top - m.bottom)};
     int w = -1;
     if (c->GetFixedWidth() != kLengthStretch) {
@@ -355,8 +362,8 @@ void HBox::ArrangeChildren(const Rect& rect) {
     mins.push_back(c->GetMinWidth());
     maxs.push_back(c->GetMaxWidth());
   }
-  const std::vector<int> widths = DistributeLength(total, fixed, mins, maxs);
-  int x = area.left;
+  const std::vector<int> widths = DistributeLength(ToInt(total), fixed, mins, maxs);
+  long long x = area.left;
   for (size_t i = 0; i < flow.size(); ++i) {
     Control* c = flow[i];
     const Rect& m = c->GetMargin();
@@ -369,26 +376,26 @@ void HBox::ArrangeChildren(const Rect& rect) {
       y = area.bottom - m.bottom - h;
     }
     x += m.left;
-    c->SetPos({x, y, x + widths[i], y + h});
-    x += widths[i] + m.right + child_margin_;
+    c->SetPos({ToInt(x), y, ToInt(x + widths[i]), ToInt(static_cast<long long>(y) + h)});
+    x += static_cast<long long>(widths[i]) + m.right + child_margin_;
   }
 }
 
 Size HBox::EstimateSize(Size available) {
   Size own = Control::EstimateSize(available);
   if (fixed_width_ >= 0 && fixed_height_ >= 0) return own;
-  int w = 0, h = 0, n = 0;
+  long long w = 0, h = 0, n = 0;
   for (auto& item : items_) {
     if (!item->IsOwnVisible() || item->IsFloat()) continue;
     const Rect& m = item->GetMargin();
     const Size s = ChildSize(item.get(), {0, 0});
-    w += s.cx + m.left + m.right;
-    h = std::max(h, s.cy + m.top + m.bottom);
+    w += static_cast<long long>(s.cx) + m.left + m.right;
+    h = std::max(h, static_cast<long long>(s.cy) + m.top + m.bottom);
     ++n;
   }
-  if (n > 1) w += child_margin_ * (n - 1);
-  if (fixed_width_ < 0) own.cx = w + padding_.left + padding_.right;
-  if (fixed_height_ < 0) own.cy = h + padding_.top + padding_.bottom;
+  if (n > 1) w += static_cast<long long>(child_margin_) * (n - 1);
+  if (fixed_width_ < 0) own.cx = ToInt(w + padding_.left + padding_.right);
+  if (fixed_height_ < 0) own.cy = ToInt(h + padding_.top + padding_.bottom);
   return own;
 }
 
@@ -404,11 +411,11 @@ void VBox::ArrangeChildren(const Rect& rect) {
     }
   }
   if (flow.empty()) return;
-  int total = area.height() - child_margin_ * static_cast<int>(flow.size() - 1);
+  long long total = area.height() - static_cast<long long>(child_margin_) * static_cast<long long>(flow.size() - 1);
   std::vector<int> fixed, mins, maxs;
   for (Control* c : flow) {
     const Rect& m = c->GetMargin();
-    total -= m.top + m.bottom;
+    total -= static_cast<long long>(m.top) + m.bottom;
     const Size avail{std::max(0, area.width() - m.left - m.right), std::max(0, area.height())};
     int h = -1;
     if (c->GetFixedHeight() != kLengthStretch) {
@@ -418,8 +425,8 @@ void VBox::ArrangeChildren(const Rect& rect) {
     mins.push_back(c->GetMinHeight());
     maxs.push_back(c->GetMaxHeight());
   }
-  const std::vector<int> heights = DistributeLength(total, fixed, mins, maxs);
-  int y = area.top;
+  const std::vector<int> heights = DistributeLength(ToInt(total), fixed, mins, maxs);
+  long long y = area.top;
   for (size_t i = 0; i < flow.size(); ++i) {
     Control* c = flow[i];
     const Rect& m = c->GetMargin();
@@ -432,26 +439,26 @@ void VBox::ArrangeChildren(const Rect& rect) {
       x = area.right - m.right - w;
     }
     y += m.top;
-    c->SetPos({x, y, x + w, y + heights[i]});
-    y += heights[i] + m.bottom + child_margin_;
+    c->SetPos({x, ToInt(y), ToInt(static_cast<long long>(x) + w), ToInt(y + heights[i])});
+    y += static_cast<long long>(heights[i]) + m.bottom + child_margin_;
   }
 }
 
 Size VBox::EstimateSize(Size available) {
   Size own = Control::EstimateSize(available);
   if (fixed_width_ >= 0 && fixed_height_ >= 0) return own;
-  int w = 0, h = 0, n = 0;
+  long long w = 0, h = 0, n = 0;
   for (auto& item : items_) {
     if (!item->IsOwnVisible() || item->IsFloat()) continue;
     const Rect& m = item->GetMargin();
     const Size s = ChildSize(item.get(), {0, 0});
-    h += s.cy + m.top + m.bottom;
-    w = std::max(w, s.cx + m.left + m.right);
+    h += static_cast<long long>(s.cy) + m.top + m.bottom;
+    w = std::max(w, static_cast<long long>(s.cx) + m.left + m.right);
     ++n;
   }
-  if (n > 1) h += child_margin_ * (n - 1);
-  if (fixed_width_ < 0) own.cx = w + padding_.left + padding_.right;
-  if (fixed_height_ < 0) own.cy = h + padding_.top + padding_.bottom;
+  if (n > 1) h += static_cast<long long>(child_margin_) * (n - 1);
+  if (fixed_width_ < 0) own.cx = ToInt(w + padding_.left + padding_.right);
+  if (fixed_height_ < 0) own.cy = ToInt(h + padding_.top + padding_.bottom);
   return own;
 }
 

@@ -24,6 +24,11 @@ int ClampAlpha(int v) { return std::clamp(v, 0, 255); }
 
 }  // namespace
 
+int ClampLength(int v) { return std::clamp(v, -kMaxSkinLength, kMaxSkinLength); }
+Rect ClampLength(const Rect& r) {
+  return {ClampLength(r.left), ClampLength(r.top), ClampLength(r.right), ClampLength(r.bottom)};
+}
+
 EventType EventTypeFromSkinName(const std::string& name) {
   static const std::unordered_map<std::string, EventType> kNames = {
       {"all", EventType::kAll},
@@ -191,16 +196,16 @@ bool Control::SetAttribute(const std::string& name, const std::string& value) {
       SetBorderSize(ParseInt(value));
     }
   } else if (name == "leftbordersize") {
-    border_size_.left = ParseInt(value);
+    border_size_.left = ClampLength(ParseInt(value));
     Invalidate();
   } else if (name == "topbordersize") {
-    border_size_.top = ParseInt(value);
+    border_size_.top = ClampLength(ParseInt(value));
     Invalidate();
   } else if (name == "rightbordersize") {
-    border_size_.right = ParseInt(value);
+    border_size_.right = ClampLength(ParseInt(value));
     Invalidate();
   } else if (name == "bottombordersize") {
-    border_size_.bottom = ParseInt(value);
+    border_size_.bottom = ClampLength(ParseInt(value));
     Invalidate();
   } else if (name == "bordercolor") {
     SetBorderColor(value);
@@ -296,6 +301,7 @@ void Control::ApplyClasses(const std::string& names) {
 
 void Control::SetFixedWidth(int width) {
   if (width < 0 && width != kLengthStretch && width != kLengthAuto) return;
+  if (width > 0) width = ClampLength(width);
   if (fixed_width_ == width) return;
   fixed_width_ = width;
   Arrange();
@@ -303,32 +309,38 @@ void Control::SetFixedWidth(int width) {
 
 void Control::SetFixedHeight(int height) {
   if (height < 0 && height != kLengthStretch && height != kLengthAuto) return;
+  if (height > 0) height = ClampLength(height);
   if (fixed_height_ == height) return;
   fixed_height_ = height;
   Arrange();
 }
 
 void Control::SetMinWidth(int v) {
+  v = ClampLength(v);
   if (v < 0 || min_width_ == v) return;
   min_width_ = v;
   Arrange();
 }
 void Control::SetMinHeight(int v) {
+  v = ClampLength(v);
   if (v < 0 || min_height_ == v) return;
   min_height_ = v;
   Arrange();
 }
 void Control::SetMaxWidth(int v) {
+  v = std::min(v, kDefaultMaxLength);
   if (v < 0 || max_width_ == v) return;
   max_width_ = v;
   Arrange();
 }
 void Control::SetMaxHeight(int v) {
+  v = std::min(v, kDefaultMaxLength);
   if (v < 0 || max_height_ == v) return;
   max_height_ = v;
   Arrange();
 }
-void Control::SetMargin(const Rect& margin) {
+void Control::SetMargin(const Rect& margin_in) {
+  const Rect margin = ClampLength(margin_in);
   if (margin_ == margin) return;
   margin_ = margin;
   Arrange();
@@ -350,7 +362,7 @@ void Control::SetFloat(bool f) {
 }
 void Control::SetRenderOffset(Point p) {
   Invalidate();
-  render_offset_ = p;
+  render_offset_ = {ClampLength(p.x), ClampLength(p.y)};
   Invalidate();
 }
 
@@ -439,11 +451,11 @@ void Control::SetForeStateImage(ControlState s, const std::string& descriptor) {
   Invalidate();
 }
 void Control::SetBorderSize(const Rect& r) {
-  border_size_ = r;
+  border_size_ = ClampLength(r);
   Invalidate();
 }
 void Control::SetBorderSize(int all) {
-  border_width_ = std::max(0, all);
+  border_width_ = std::clamp(all, 0, kMaxSkinLength);
   border_size_ = Rect{};
   Invalidate();
 }
@@ -452,7 +464,7 @@ void Control::SetBorderColor(const ColorName& c) {
   Invalidate();
 }
 void Control::SetBorderRound(Size s) {
-  border_round_ = s;
+  border_round_ = {ClampLength(s.cx), ClampLength(s.cy)};
   Invalidate();
 }
 

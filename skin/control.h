@@ -85,6 +85,11 @@ enum class CursorType { kArrow, kHand, kIBeam };
 constexpr int kLengthStretch = -1;
 constexpr int kLengthAuto = -2;
 constexpr int kDefaultMaxLength = 9999999;
+// Lengths from skins (sizes, margins, paddings, offsets) are held within this many pixels either way, so that
+// layout arithmetic cannot overflow whatever a skin writes.
+constexpr int kMaxSkinLength = 100000;
+int ClampLength(int v);
+Rect ClampLength(const Rect& r);
 
 // An ARGB colour named in the skin, resolved through the colour table when drawn.
 using ColorName = std::string;
@@ -128,6 +133,8 @@ class Control : public base::SupportWeakCallback {
   virtual bool IsContainer() const { return false; }
   // True for the button-like elements: the caption hit test leaves the mouse to them.
   virtual bool IsButtonLike() const { return false; }
+  // Further members for this control's node in the inspect dump ("name":value pairs joined by commas), or "".
+  virtual std::string GetInspectExtra() const { return {}; }
 
   const std::string& GetName() const { return name_; }
   void SetName(const std::string& name) { name_ = name; }

@@ -122,7 +122,7 @@ void LabelTemplate<Base>::SetTextStyle(TextStyle style) {
 
 template <typename Base>
 void LabelTemplate<Base>::SetTextPadding(const Rect& r) {
-  text_padding_ = r;
+  text_padding_ = ClampLength(r);
   this->Arrange();
 }
 

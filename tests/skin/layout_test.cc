@@ -189,6 +189,31 @@ TEST_F(LayoutTest, OnlyTheChangedSubtreeLaysOutAgainAndOnlyItsPixelsRepaint) {
   EXPECT_EQ(right->arranged, 0);
 }
 
+TEST_F(LayoutTest, ExtremeNumbersLayOutAndPaintWithoutOverflow) {
+  // Every length at the ends of the integer range: the sanitizer build fails on any arithmetic overflow.
+  constexpr char kMax[] = "2147483647";
+  constexpr char kMin[] = "-2147483648";
+  auto subst = [&](std::string s) {
+    for (size_t at; (at = s.find("MAX")) != std::string::npos;) s.replace(at, 3, kMax);
+    for (size_t at; (at = s.find("MIN")) != std::string::npos;) s.replace(at, 3, kMin);
+    return s;
+  };
+  Build(subst(R"(<HBox childmargin="MAX" padding="MIN,5,MAX,0">
+      <Control width="MAX" height="MAX" margin="MAX,MIN,MAX,1" minwidth="MAX" minheight="MAX"/>
+      <Label text="x y z" textpadding="MIN,0,MAX,0" maxwidth="MAX" singleline="false"/>
+      <VBox childmargin="MIN" width="auto" height="auto" padding="MAX,MAX,MAX,MAX">
+        <Control/><Control height="MAX" margin="0,MAX,0,MAX"/><Control renderoffset="MAX,MIN"/>
+        <Label text="auto" width="auto" height="auto" textpadding="MAX,MAX,MAX,MAX"/>
+      </VBox>
+      <Control float="true" halign="center" valign="bottom" width="MAX" margin="MIN,MIN,MIN,MIN"/>
+      <Control bordersize="MAX" bordercolor="c" borderround="MAX,MAX"
+               bkimage="file='x.png' dest='0,0,MAX,MAX' corner='MAX,0,0,0'"/>
+    </HBox>)"),
+        {300, 200});
+  host_.Paint();
+  EXPECT_NE(host_.root(), nullptr);
+}
+
 TEST(DirtyRegion, MergesTouchingRectanglesAndCapsTheirNumber) {
   DirtyRegion region;
   region.Add({0, 0, 10, 10});
