@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "base/thread_manager.h"
@@ -465,7 +466,14 @@ void WindowImplBase::HandleDestroyed() {
   if (layout_source_) g_source_remove(std::exchange(layout_source_, 0));
   root_.reset();
   // The kit deletes the object once the native window's teardown has unwound.
-  base::ThreadManager::PostWeakTask(base::kUiThreadId, *this, [this]() { OnFinalMessage(); });
+  if (base::ThreadManager::PostWeakTask(base::kUiThreadId, *this, [this]() { OnFinalMessage(); })) return;
+  // No UI thread registered (a bare GTK loop): an idle callback of the default context does the same, weakly.
+  using Final = base::WeakCallback<std::function<void()>>;
+  auto* final = new Final(GetWeakFlag(), [this]() { OnFinalMessage(); });
+  g_idle_add_full(G_PRIORITY_DEFAULT, +[](gpointer data) -> gboolean {
+    (*static_cast<Final*>(data))();
+    return G_SOURCE_REMOVE;
+  }, final, +[](gpointer data) { delete static_cast<Final*>(data); });
 }
 
 void WindowImplBase::SetPos(const Rect& r, bool activate) {
@@ -636,6 +644,7 @@ void WindowImplBase::HandleDraw(cairo_t* cr) {
 void WindowImplBase::HandleConfigure(const GdkEventConfigure*) {
   const Rect pos = GetPos();
   const bool moved = pos.left != last_pos_.left || pos.top != last_pos_.top;
+  fprintf(stderr, "DBG configure %s pos %d,%d last %d,%d visible %d\n", GetWindowClassName().c_str(), pos.left, pos.top, last_pos_.left, last_pos_.top, IsWindowVisible());
   last_pos_ = pos;
   if (moved) {
     OnMove();
@@ -749,6 +758,9 @@ void WindowImplBase::HandleActive() {
 }
 
 void WindowImplBase::HandleVisibility(bool visible) {
+  // Appearing is not moving: the first configure after a map reports the position the window was shown at.
+  if (visible) last_pos_ = GetPos();
+  fprintf(stderr, "DBG map %s %d pos %d,%d\n", GetWindowClassName().c_str(), visible, last_pos_.left, last_pos_.top);
   OnShowChanged(visible);
   WriteInspect();
 }

@@ -102,6 +102,10 @@ TEST_F(SkinWindowTest, SizingBorderResizesAndControlsFollow) {
     EXPECT_EQ(w->GetPos().width(), 550);
     // The layout follows the new size: the close button stays at the right end of the title bar.
     EXPECT_TRUE(WaitFor([&]() { return w->FindControl("closebtn")->GetPos().right == 550 - 14; }));
+    // Not below the minimum tracking size (200,150 plus the shadow padding).
+    const Point right_band{w->GetPos().right - 14 - 3, w->GetPos().top + 100};
+    MouseDrag(right_band, {right_band.x - 450, right_band.y});
+    EXPECT_TRUE(WaitFor([&]() { return w->GetPos().width() == 228; })) << w->GetPos().width();
     w->Close();
     WaitFor([&]() { return !Alive(); });
   });
