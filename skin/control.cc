@@ -106,6 +106,9 @@ void Control::SetInternVisible(bool visible) {
 }
 
 void Control::Invalidate() {
+  // Off-screen copies of this control and of its ancestors no longer show it as it is.
+  cache_dirty_ = true;
+  for (Box* p = parent_; p; p = p->GetParent()) p->cache_dirty_ = true;
   if (window_ && IsVisible() && !rect_.IsEmpty()) {
     Rect r = rect_.Offset(render_offset_.x, render_offset_.y);
     window_->Invalidate(r);
@@ -251,6 +254,8 @@ bool Control::SetAttribute(const std::string& name, const std::string& value) {
     menu_ = ParseBool(value);
   } else if (name == "cache") {
     cache_ = ParseBool(value);
+    if (!cache_) cache_surface_.reset();
+    Invalidate();
   } else if (name == "nofocus") {
     no_focus_ = true;  // the value is not read
   } else if (name == "alpha") {
@@ -507,6 +512,19 @@ void Control::Paint(cairo_t* cr, const Rect& dirty_in) {
   if (fade_alpha_ && show_progress_ < 255) alpha = alpha * show_progress_ / 255;
   const bool group = alpha < 255;
   if (group) cairo_push_group(cr);
+  if (cache_ && PaintFromCache(cr)) {
+    // Drawn from the off-screen copy.
+  } else {
+    PaintContent(cr, clip);
+  }
+  if (group) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, alpha / 255.0);
+  }
+  cairo_restore(cr);
+}
+
+void Control::PaintContent(cairo_t* cr, const Rect& clip) {
   const bool rounded = border_round_.cx > 0 && border_round_.cy > 0;
   if (rounded) {
     cairo_save(cr);
@@ -520,11 +538,29 @@ void Control::Paint(cairo_t* cr, const Rect& dirty_in) {
   PaintChildren(cr, clip);
   if (rounded) cairo_restore(cr);
   PaintBorder(cr);
-  if (group) {
-    cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, alpha / 255.0);
+}
+
+bool Control::PaintFromCache(cairo_t* cr) {
+  // Very large controls are not worth a copy of their own.
+  constexpr int kMaxCachePixels = 4096 * 4096;
+  const int w = rect_.width(), h = rect_.height();
+  if (static_cast<long long>(w) * h > kMaxCachePixels) return false;
+  if (!cache_surface_ || cache_dirty_ || cairo_image_surface_get_width(cache_surface_.get()) != w ||
+      cairo_image_surface_get_height(cache_surface_.get()) != h) {
+    cache_surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+    if (cairo_surface_status(cache_surface_.get()) != CAIRO_STATUS_SUCCESS) {
+      cache_surface_.reset();
+      return false;
+    }
+    cairo_t* c = cairo_create(cache_surface_.get());
+    cairo_translate(c, -rect_.left, -rect_.top);
+    PaintContent(c, rect_);
+    cairo_destroy(c);
+    cache_dirty_ = false;
   }
-  cairo_restore(cr);
+  cairo_set_source_surface(cr, cache_surface_.get(), rect_.left, rect_.top);
+  cairo_paint(cr);
+  return true;
 }
 
 bool Control::DrawImage(cairo_t* cr, Image& image, int alpha) {

@@ -17,6 +17,7 @@
 #include "base/weak_callback.h"
 #include "skin/geometry.h"
 #include "skin/image.h"
+#include "skin/render.h"
 
 namespace ui {
 
@@ -304,6 +305,11 @@ class Control : public base::SupportWeakCallback {
   virtual void PaintStatusImage(cairo_t* cr);
   virtual void PaintText(cairo_t* cr);
   virtual void PaintBorder(cairo_t* cr);
+  // Everything the control draws inside its rectangle, in order; `clip` limits the children.
+  void PaintContent(cairo_t* cr, const Rect& clip);
+  // Draws the control from its off-screen copy ("cache"), making the copy first when it is stale; false when the
+  // control is too large for one.
+  bool PaintFromCache(cairo_t* cr);
   // Children of containers, painted after the text and before the border.
   virtual void PaintChildren(cairo_t* cr, const Rect& dirty) { (void)cr; (void)dirty; }
   // Draws one image descriptor at the control's rectangle (or its "dest"), faded by `alpha` (0..255).
@@ -376,6 +382,8 @@ class Control : public base::SupportWeakCallback {
   std::unique_ptr<Animation> hot_animation_;
   std::unique_ptr<Animation> show_animation_;
   bool need_parent_layout_ = true;
+  CairoSurfacePtr cache_surface_;
+  bool cache_dirty_ = true;
   std::vector<Image*> playing_images_;
   bool frame_timer_pending_ = false;
 };

@@ -7,6 +7,7 @@
 #include <pango/pango.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "base/gobject_ptr.h"
@@ -39,6 +40,13 @@ struct TextOptions {
 };
 
 using Argb = uint32_t;
+
+struct CairoSurfaceDeleter {
+  void operator()(cairo_surface_t* s) const {
+    if (s) cairo_surface_destroy(s);
+  }
+};
+using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
 
 void SetSourceArgb(cairo_t* cr, Argb color, double alpha = 1.0);
 void FillRect(cairo_t* cr, const Rect& rect, Argb color);

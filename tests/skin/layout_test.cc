@@ -234,3 +234,32 @@ TEST(DirtyRegion, MergesTouchingRectanglesAndCapsTheirNumber) {
 
 }  // namespace
 }  // namespace ui::test
+
+namespace ui::test {
+namespace {
+
+TEST_F(LayoutTest, CachedControlsRedrawWhenTheyOrTheirChildrenChange) {
+  // Same skin drawn with and without "cache": the pixels match, and a child's change reaches the cached copy.
+  Write("global.xml", R"(<Global><TextColor name="red" value="#FFFF0000"/><TextColor name="blue" value="#FF0000FF"/>
+      </Global>)");
+  GlobalManager::Startup(dir_, "", "");
+  for (const char* cache : {"false", "true"}) {
+    SCOPED_TRACE(cache);
+    HeadlessHost host;
+    ASSERT_TRUE(host.LoadSkin(std::string(R"(<Window><HBox cache=")") + cache + R"(" bkcolor="red">
+        <Control name="child" width="10" bkcolor="red"/><Control/></HBox></Window>)"));
+    host.Layout({40, 10});
+    host.Paint();
+    EXPECT_EQ(host.PixelAt(5, 5), 0xFFFF0000u);
+    host.FindControl("child")->SetBkColor("blue");
+    host.Paint();
+    EXPECT_EQ(host.PixelAt(5, 5), 0xFF0000FFu);
+    EXPECT_EQ(host.PixelAt(20, 5), 0xFFFF0000u);
+    host.FindControl("child")->SetVisible(false);
+    host.Paint();
+    EXPECT_EQ(host.PixelAt(5, 5), 0xFFFF0000u);
+  }
+}
+
+}  // namespace
+}  // namespace ui::test
