@@ -644,7 +644,6 @@ void WindowImplBase::HandleDraw(cairo_t* cr) {
 void WindowImplBase::HandleConfigure(const GdkEventConfigure*) {
   const Rect pos = GetPos();
   const bool moved = pos.left != last_pos_.left || pos.top != last_pos_.top;
-  fprintf(stderr, "DBG configure %s pos %d,%d last %d,%d visible %d\n", GetWindowClassName().c_str(), pos.left, pos.top, last_pos_.left, last_pos_.top, IsWindowVisible());
   last_pos_ = pos;
   if (moved) {
     OnMove();
@@ -758,9 +757,6 @@ void WindowImplBase::HandleActive() {
 }
 
 void WindowImplBase::HandleVisibility(bool visible) {
-  // Appearing is not moving: the first configure after a map reports the position the window was shown at.
-  if (visible) last_pos_ = GetPos();
-  fprintf(stderr, "DBG map %s %d pos %d,%d\n", GetWindowClassName().c_str(), visible, last_pos_.left, last_pos_.top);
   OnShowChanged(visible);
   WriteInspect();
 }
