@@ -28,6 +28,12 @@ CefControlBase::~CefControlBase() = default;
 
 Browser* CefControlBase::GetBrowser() const { return browser_handler_ ? browser_handler_->GetBrowser() : nullptr; }
 
+std::string CefControlBase::GetInspectExtra() const {
+  Browser* browser = GetBrowser();
+  if (!browser) return {};
+  return std::string("\"audio_muted\":") + (webkit_web_view_get_is_muted(browser) ? "true" : "false");
+}
+
 GtkWidget* CefControlBase::GetBrowserWindow() const {
   Browser* browser = GetBrowser();
   return browser ? GTK_WIDGET(browser) : nullptr;

@@ -51,6 +51,8 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   ~CefControlBase() override;
 
   std::string GetType() const override { return "CefControl"; }
+  // The inspect dump shows whether the browser's audio is muted.
+  std::string GetInspectExtra() const override;
 
   // Navigation. LoadURL before the browser exists waits for it (in the order of the calls); the others do nothing
   // without a browser.

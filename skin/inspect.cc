@@ -33,6 +33,7 @@ void AppendControl(std::string& out, const Control* c, Point origin, int depth) 
   AppendRect(out, c->GetPos().Offset(origin.x, origin.y));
   out += std::string(",\"visible\":") + (c->IsVisible() ? "true" : "false");
   out += std::string(",\"enabled\":") + (c->IsEnabled() ? "true" : "false");
+  if (const std::string extra = c->GetInspectExtra(); !extra.empty()) out += "," + extra;
   out += ",\"children\":[";
   // Deep trees are cut rather than risking the stack.
   if (auto* box = dynamic_cast<const Box*>(c); box && depth < 256) {
