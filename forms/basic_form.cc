@@ -68,7 +68,9 @@ bool BasicForm::OnClose(int) {
 void BasicForm::OnMove() { OnMoveMessage(); }
 
 void BasicForm::OnMoveMessage() {
-  if (login_window() && IsWindowVisible()) DockLoginWindow(true);
+  // The window system reports the start window's first appearance as a move: that docks the login window, but it
+  // shows only once its page has loaded.
+  if (CefForm* login = login_window(); login && IsWindowVisible()) DockLoginWindow(login->page_loaded());
 }
 
 void BasicForm::DockLoginWindow(bool show) {

@@ -77,6 +77,7 @@ bool CefForm::OnClick(ui::EventArgs& args) {
 }
 
 void CefForm::OnLoadEnd(int) {
+  page_loaded_ = true;
   RegisterShowMessageBox(browser_, this);
   ShowWindow(true, true);
 }

@@ -26,6 +26,8 @@ class CefForm : public ui::ShadowWndBase {
   comp::CefControlBase* browser() const { return browser_; }
   // The address the window loads: the login address with the player's identity appended.
   const std::string& page_address() const { return page_address_; }
+  // True once a page load has ended: until then the window stays hidden, docked or not.
+  bool page_loaded() const { return page_loaded_; }
 
  protected:
   std::string GetSkinFolder() override;
@@ -46,6 +48,7 @@ class CefForm : public ui::ShadowWndBase {
   std::string login_address_;
   HostSettings hosts_;
   std::string page_address_;
+  bool page_loaded_ = false;
 };
 
 // Registers "ShowMessageBox" with a window's browser control: the text goes to a toast over `owner` for 3000 ms
