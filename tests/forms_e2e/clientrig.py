@@ -1,0 +1,197 @@
+"""A rig for driving the real client against the demo platform under Xvfb + openbox.
+
+The demo platform runs on a random port with its own certificate folder and a request log (paths only). The pages'
+test hooks do the rest: a token such as "t&act=play" puts act=play in the login page's query, and the page then
+clicks the element "play" after load; the pages report what they saw by fetching /report/... paths.
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+import qvtest  # noqa: E402
+
+LOGIN_PATH = "/game/s/wdAccess/"
+
+
+class DemoPlatform:
+    def __init__(self, program, *args):
+        self.dir = tempfile.mkdtemp(prefix="qv-demo-")
+        self.log = os.path.join(self.dir, "requests.log")
+        self.config = os.path.join(self.dir, "config.ini")
+        port_file = os.path.join(self.dir, "port")
+        self.proc = subprocess.Popen(
+            [program, "--port", "0", "--port-file", port_file, "--cert-dir", os.path.join(self.dir, "cert"),
+             "--request-log", self.log, "--config-out", self.config, *args],
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        ok = qvtest.wait_for(lambda: os.path.exists(port_file) and open(port_file).read().strip(), timeout=30)
+        if not ok:
+            self.stop()
+            raise RuntimeError("the demo platform did not start")
+        self.port = int(open(port_file).read().strip())
+
+    def address(self, site, path):
+        """site 1 = platform, 2 = payment, 3 = game."""
+        return "https://127.0.0.%d:%d%s" % (site, self.port, path)
+
+    def paths(self):
+        try:
+            with open(self.log, encoding="utf-8", errors="replace") as f:
+                return [urllib.parse.unquote(line.rstrip("\n")) for line in f]
+        except FileNotFoundError:
+            return []
+
+    def mark(self):
+        """The number of requests so far, for counting only what comes later."""
+        return len(self.paths())
+
+    def since(self, mark):
+        return self.paths()[mark:]
+
+    def reports(self, mark=0):
+        """The /report/... paths since `mark`, each split into its parts."""
+        return [p.split("/")[2:] for p in self.since(mark) if p.startswith("/report/")]
+
+    def wait_report(self, *prefix, mark=0, timeout=20):
+        prefix = list(prefix)
+        return qvtest.wait_for(
+            lambda: next((r for r in self.reports(mark) if r[:len(prefix)] == prefix), None), timeout=timeout)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        if self.proc.stderr:
+            self.proc.stderr.close()
+
+
+def identity_config(demo_config, token):
+    """The demo's config.ini with another token (the rest, hosts and certificate included, unchanged)."""
+    lines = []
+    with open(demo_config, encoding="utf-8") as f:
+        for line in f:
+            lines.append("token=" + token + "\n" if line.startswith("token=") else line)
+    return "".join(lines)
+
+
+class Client:
+    """The program in a fresh copy of its folder, with its config.ini, an inspect folder and a fake system browser."""
+
+    def __init__(self, demo, token="demo-token", extra_env=None):
+        self.folder = qvtest.ProgramFolder()
+        self.demo = demo
+        with open(self.folder.path("config.ini"), "w", encoding="utf-8") as f:
+            f.write(identity_config(demo.config, token))
+        self.inspect_dir = self.folder.path("inspect")
+        os.makedirs(self.inspect_dir)
+        self.opened_file = self.folder.path("browser-opened.txt")
+        env = {"QUELLVARN_INSPECT": self.inspect_dir}
+        env.update(self._fake_browser())
+        env.update(extra_env or {})
+        self.folder.start(env=env)
+
+    def _fake_browser(self):
+        """Registers a default handler for web addresses (and plain files) that writes what it gets to a file."""
+        data = self.folder.path("xdg-data")
+        config = self.folder.path("xdg-config")
+        os.makedirs(os.path.join(data, "applications"))
+        os.makedirs(config)
+        script = self.folder.path("fake-browser")
+        with open(script, "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % self.opened_file)
+        os.chmod(script, 0o755)
+        with open(os.path.join(data, "applications", "qv-fake-browser.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Fake browser\nExec=%s %%u\nNoDisplay=true\n"
+                    "MimeType=x-scheme-handler/http;x-scheme-handler/https;text/plain;\n" % script)
+        with open(os.path.join(config, "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\n")
+            for kind in ("x-scheme-handler/http", "x-scheme-handler/https", "text/plain"):
+                f.write("%s=qv-fake-browser.desktop\n" % kind)
+        return {"XDG_DATA_HOME": data, "XDG_CONFIG_HOME": config}
+
+    def browser_opened(self):
+        try:
+            with open(self.opened_file) as f:
+                return f.read().split()
+        except FileNotFoundError:
+            return []
+
+    # ---- Windows ----
+    def windows(self, classname, only_visible=True):
+        return qvtest.search_windows(classname=classname, only_visible=only_visible)
+
+    def wait_window(self, classname, count=1, timeout=30):
+        return qvtest.wait_for(lambda: (lambda w: w if len(w) >= count else None)(self.windows(classname)),
+                               timeout=timeout)
+
+    def wait_hidden(self, classname, timeout=15):
+        return qvtest.wait_for(lambda: not self.windows(classname), timeout=timeout)
+
+    def dump(self, classname, xid):
+        """The latest inspect dump of one window, or None."""
+        try:
+            with open(os.path.join(self.inspect_dir, "%s-%d.json" % (classname, xid)), encoding="utf-8") as f:
+                return json.load(f)
+        except (FileNotFoundError, json.JSONDecodeError):
+            return None
+
+    def control(self, classname, xid, name):
+        def find(node):
+            if node is None:
+                return None
+            if node.get("name") == name:
+                return node
+            for child in node.get("children", []):
+                hit = find(child)
+                if hit:
+                    return hit
+            return None
+        info = self.dump(classname, xid)
+        return find(info["root"]) if info else None
+
+    def click_control(self, classname, xid, name):
+        node = qvtest.wait_for(lambda: self.control(classname, xid, name), timeout=10)
+        if not node:
+            raise AssertionError("no control %r in %s" % (name, classname))
+        r = node["rect"]
+        qvtest.run("xdotool", "mousemove", "--sync", str(r["left"] + r["width"] // 2),
+                   str(r["top"] + r["height"] // 2))
+        qvtest.run("xdotool", "click", "1")
+
+    def audio_muted(self, xid):
+        node = self.control("Game_client", xid, "cef_control")
+        return None if node is None else node.get("audio_muted")
+
+    def wait_exit(self, timeout=20):
+        return self.folder.wait(timeout=timeout)
+
+    def cleanup(self):
+        self.folder.cleanup()
+
+
+def title_of(wid):
+    return qvtest.run("xdotool", "getwindowname", str(wid)).stdout.rstrip("\n")
+
+
+def net_wm_state(wid):
+    return qvtest.run("xprop", "-id", str(wid), "_NET_WM_STATE").stdout
+
+
+def activate(wid):
+    qvtest.run("xdotool", "windowactivate", "--sync", str(wid))
+
+
+def screenshot(path):
+    qvtest.run("import", "-window", "root", path, timeout=60)
+
+
+def settle(seconds):
+    time.sleep(seconds)
