@@ -18,6 +18,14 @@ import qvtest  # noqa: E402
 LOGIN_PATH = "/game/s/wdAccess/"
 
 
+def read_text(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
 class DemoPlatform:
     def __init__(self, program, *args):
         self.dir = tempfile.mkdtemp(prefix="qv-demo-")
@@ -28,22 +36,18 @@ class DemoPlatform:
             [program, "--port", "0", "--port-file", port_file, "--cert-dir", os.path.join(self.dir, "cert"),
              "--request-log", self.log, "--config-out", self.config, *args],
             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        ok = qvtest.wait_for(lambda: os.path.exists(port_file) and open(port_file).read().strip(), timeout=30)
-        if not ok:
+        port = qvtest.wait_for(lambda: read_text(port_file).strip(), timeout=30)
+        if not port:
             self.stop()
             raise RuntimeError("the demo platform did not start")
-        self.port = int(open(port_file).read().strip())
+        self.port = int(port)
 
     def address(self, site, path):
         """site 1 = platform, 2 = payment, 3 = game."""
         return "https://127.0.0.%d:%d%s" % (site, self.port, path)
 
     def paths(self):
-        try:
-            with open(self.log, encoding="utf-8", errors="replace") as f:
-                return [urllib.parse.unquote(line.rstrip("\n")) for line in f]
-        except FileNotFoundError:
-            return []
+        return [urllib.parse.unquote(line) for line in read_text(self.log).splitlines()]
 
     def mark(self):
         """The number of requests so far, for counting only what comes later."""
@@ -118,11 +122,7 @@ class Client:
         return {"XDG_DATA_HOME": data, "XDG_CONFIG_HOME": config}
 
     def browser_opened(self):
-        try:
-            with open(self.opened_file) as f:
-                return f.read().split()
-        except FileNotFoundError:
-            return []
+        return read_text(self.opened_file).split()
 
     # ---- Windows ----
     def windows(self, classname, only_visible=True):

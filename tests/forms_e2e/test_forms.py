@@ -56,7 +56,7 @@ class FormsTest(unittest.TestCase):
         self.assert_docked(start[0], login[0])
         # What the page received: the identity from config.ini, the token only by its length.
         self.assertTrue(self.demo.wait_report("uid", "10001", "suid", "s1", "token-length", "10", mark=self.mark))
-        self.assertNotIn("demo-token", open(self.demo.log, encoding="utf-8").read())
+        self.assertNotIn("demo-token", clientrig.read_text(self.demo.log))
 
         for x, y in ((100, 60), (700, 300)):
             qvtest.run("xdotool", "windowmove", "--sync", str(start[0]), str(x), str(y))
