@@ -639,6 +639,24 @@ void WindowImplBase::HandleDraw(cairo_t* cr) {
   cairo_save(cr);
   root_->Paint(cr, dirty);
   cairo_restore(cr);
+  // Alpha fix: inside the root shrunk by the insets, translucent pixels that drawing left behind become opaque
+  // (their colour kept, as if over black). Only translucent windows without the shadow box need it.
+  const WindowSettings& settings = GetSettings();
+  const Rect& fix = settings.alpha_fix_corner;
+  if (composited_ && !settings.shadow_attached && (fix.left > 0 || fix.top > 0 || fix.right > 0 || fix.bottom > 0)) {
+    const Rect& r = root_->GetPos();
+    const Rect inner{r.left + fix.left, r.top + fix.top, r.right - fix.right, r.bottom - fix.bottom};
+    const Rect area = inner.Intersect(dirty);
+    if (!area.IsEmpty()) {
+      cairo_save(cr);
+      cairo_rectangle(cr, area.left, area.top, area.width(), area.height());
+      cairo_clip(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OVER);
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      cairo_paint(cr);
+      cairo_restore(cr);
+    }
+  }
 }
 
 void WindowImplBase::HandleConfigure(const GdkEventConfigure*) {
