@@ -134,6 +134,31 @@ TEST_F(SkinWindowTest, ButtonInsideTheCaptionStillClicks) {
   });
 }
 
+TEST_F(SkinWindowTest, KeysGoToTheControlThatTookTheFocus) {
+  RunOnUiThread([&]() {
+    TestWindow* w = Open();
+    ASSERT_TRUE(w);
+    ui::Control* button = w->FindControl("capbtn");
+    int clicks = 0;
+    button->AttachClick([&](ui::EventArgs&) {
+      ++clicks;
+      return true;
+    });
+    ASSERT_TRUE(WaitFor([&]() { return w->IsActive(); }));
+    // Nothing has the focus yet: Return does nothing.
+    ShellPumping("xdotool key Return");
+    Pump(milliseconds(100));
+    EXPECT_EQ(clicks, 0);
+    MouseClick(ScreenCenter(*w, "capbtn"));
+    ASSERT_TRUE(WaitFor([&]() { return clicks == 1; }));
+    EXPECT_EQ(w->GetFocusControl(), button);
+    ShellPumping("xdotool key Return");
+    EXPECT_TRUE(WaitFor([&]() { return clicks == 2; }));
+    w->Close();
+    WaitFor([&]() { return !Alive(); });
+  });
+}
+
 TEST_F(SkinWindowTest, MaxAndRestoreButtonsSwapAndUseTheWorkArea) {
   RunOnUiThread([&]() {
     TestWindow* w = Open();
