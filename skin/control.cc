@@ -782,20 +782,13 @@ void Control::SetFadeVisible(bool visible) {
   };
   if (visible) {
     const int from = visible_ ? show_progress_ : 0;
-    if (!visible_) {
-      visible_ = true;
-      Arrange();
-    }
+    // Through SetVisible, so that containers pass the visibility down and subclasses see it.
+    if (!visible_) SetVisible(true);
     show_progress_ = from;
     show_animation_->Start(from, 255, kShowFadeMs, step);
   } else {
     if (!visible_) return;
-    show_animation_->Start(show_progress_, 0, kShowFadeMs, step, [this] {
-      Invalidate();
-      visible_ = false;
-      show_progress_ = 255;
-      Arrange();
-    });
+    show_animation_->Start(show_progress_, 0, kShowFadeMs, step, [this] { SetVisible(false); });
   }
 }
 

@@ -228,7 +228,7 @@ TEST_F(InputTest, FadeVisibleRunsTheShowHideAnimationsTheSkinSwitchedOn) {
   faded->SetFadeVisible(true);
   EXPECT_TRUE(faded->IsVisible());
 
-  bool visible_midway = false, hidden_at_end = false, plain_hidden_at_once = false;
+  bool visible_midway = false, hidden_at_end = false, plain_hidden_at_once = false, child_hidden = false;
   UiThread ui;
   ui.body = [&] {
     plain->SetFadeVisible(false);
@@ -238,11 +238,18 @@ TEST_F(InputTest, FadeVisibleRunsTheShowHideAnimationsTheSkinSwitchedOn) {
     visible_midway = faded->IsVisible();
     for (int i = 0; i < 50 && faded->IsVisible(); ++i) Pump(10);
     hidden_at_end = !faded->IsOwnVisible();
+    // A container faded out hides what it holds.
+    Control* box = host_.FindControl("bbox");
+    box->SetAttribute("fadealpha", "true");
+    box->SetFadeVisible(false);
+    for (int i = 0; i < 50 && box->IsVisible(); ++i) Pump(10);
+    child_hidden = !host_.FindControl("deaf")->IsVisible();
   };
   ui.RunOnCurrentThreadWithLoop();
   EXPECT_TRUE(plain_hidden_at_once);
   EXPECT_TRUE(visible_midway);
   EXPECT_TRUE(hidden_at_end);
+  EXPECT_TRUE(child_hidden);
   // Hidden, it no longer takes the mouse, and its siblings close the gap at the next layout.
   host_.Layout({450, 20});
   EXPECT_EQ(host_.FindControl("o1")->GetPos().left, 0);
