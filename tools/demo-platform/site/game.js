@@ -208,9 +208,13 @@
   }
   var query = new URLSearchParams(window.location.search);
   var actions = query.getAll('act');
+  // size: the page's viewport at load and after every change of size.
+  function reportSize() { report('game-size', window.innerWidth + 'x' + window.innerHeight); }
+  if (query.has('size')) window.addEventListener('resize', reportSize);
   window.addEventListener('load', function () {
     // timing: the clock time of the load event, for measuring a navigation from another page.
     if (query.has('timing')) report('game-loaded', Date.now());
+    if (query.has('size')) reportSize();
     if (!actions.length || sessionStorage.getItem('demo-acted')) return;
     sessionStorage.setItem('demo-acted', '1');
     actions.forEach(function (id, i) {
