@@ -162,8 +162,12 @@ class Client:
         if not node:
             raise AssertionError("no control %r in %s" % (name, classname))
         r = node["rect"]
-        qvtest.run("xdotool", "mousemove", "--sync", str(r["left"] + r["width"] // 2),
-                   str(r["top"] + r["height"] // 2))
+        x, y = r["left"] + r["width"] // 2, r["top"] + r["height"] // 2
+        # The click goes to whatever window is on top there: bring this one up first.
+        activate(xid)
+        qvtest.run("xdotool", "windowraise", str(xid))
+        qvtest.wait_for(lambda: qvtest.run("xdotool", "getactivewindow").stdout.strip() == str(xid), timeout=5)
+        qvtest.run("xdotool", "mousemove", "--sync", str(x), str(y))
         qvtest.run("xdotool", "click", "1")
 
     def audio_muted(self, xid):

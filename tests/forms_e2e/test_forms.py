@@ -94,7 +94,7 @@ class FormsTest(unittest.TestCase):
 
     def test_game_windows_open_maximized_mute_when_inactive_and_close_back_to_login(self):
         # Two game addresses, each game page asking for a message box once loaded.
-        client = self.start("t&gamequery=act%3Dmessage&act=play&act=play-zh")
+        client = self.start("t&gamequery=act%3Dmessage%26size&act=play&act=play-zh")
         start = client.wait_window("Game_start")
         self.assertTrue(start)
         games = client.wait_window("Game_client", count=2, timeout=40)
@@ -108,12 +108,17 @@ class FormsTest(unittest.TestCase):
             self.assertTrue(qvtest.wait_for(lambda: "_NET_WM_STATE_MAXIMIZED_HORZ" in clientrig.net_wm_state(wid)
                                             and "_NET_WM_STATE_MAXIMIZED_VERT" in clientrig.net_wm_state(wid),
                                             timeout=10), clientrig.net_wm_state(wid))
+        # The page fills the maximized window's browser control (it opens restored, then maximizes).
+        control = client.control("Game_client", first, "cef_control")["rect"]
+        size = "%dx%d" % (control["width"], control["height"])
+        self.assertTrue(self.demo.wait_report("game-size", size, mark=self.mark, timeout=10),
+                        "the page never got the size %s: %s" % (size, self.demo.reports(self.mark)))
         # Both game pages got their message box answered.
         replies = qvtest.wait_for(lambda: (lambda r: r if len(r) >= 2 else None)(
             [r for r in self.demo.reports(self.mark) if r[0] == "game-reply"]), timeout=30)
         self.assertTrue(replies, self.demo.reports(self.mark))
         for reply in replies:
-            self.assertEqual(reply[1], "ok")
+            self.assertEqual(reply[1], "ok", reply)
             self.assertEqual(json.loads(reply[2]), {"message": "Success."})
         self.assertTrue(client.wait_window("Toast", timeout=10), "no toast over the game")
 
