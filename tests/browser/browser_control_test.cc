@@ -48,6 +48,8 @@ class BrowserControlTest : public ::testing::Test {
   static void TearDownTestSuite() {
     delete g_server;
     g_server = nullptr;
+    comp::CefManager::Instance().Shutdown();
+    RunFor(200);  // lets the engine's last sources finish with the context gone
   }
 
   // A control placed in its own test window and initialised, as a window's control factory would.
@@ -94,9 +96,13 @@ TEST_F(BrowserControlTest, LoadsQueuedBeforeCreationRunInOrderAndTheBrowserIsCou
     EXPECT_EQ(statuses.back(), 200);
     EXPECT_EQ(RunJs(control->GetBrowser(), "document.title"), "B");
 
+    gpointer view = control->GetBrowser();
+    g_object_add_weak_pointer(G_OBJECT(view), &view);
     control.reset();
-    // The close is reported in a posted step, which lowers the count again.
+    // The close is reported in a posted step, which lowers the count again; then nothing holds the view.
     EXPECT_TRUE(RunUntil([&] { return comp::CefManager::Instance().browser_count() == count_before; }));
+    EXPECT_TRUE(RunUntil([&] { return view == nullptr; }));
+    if (view) g_object_remove_weak_pointer(G_OBJECT(view), &view);
   });
 }
 
@@ -270,9 +276,14 @@ TEST_F(BrowserControlTest, DevToolsOpenInTheirOwnWindowAndCloseTwice) {
     // Tools still open when the control goes: they go with it and stop counting.
     control->AttachDevTools();
     ASSERT_TRUE(RunUntil([&] { return qv_test::FindToplevel(comp::DevToolsWindow::kTitle) != nullptr; }));
+    gpointer tools_view = webkit_web_inspector_get_web_view(webkit_web_view_get_inspector(control->GetBrowser()));
+    ASSERT_NE(tools_view, nullptr);
+    g_object_add_weak_pointer(G_OBJECT(tools_view), &tools_view);
     control.reset();
     EXPECT_EQ(qv_test::FindToplevel(comp::DevToolsWindow::kTitle), nullptr);
     EXPECT_TRUE(RunUntil([&] { return comp::CefManager::Instance().browser_count() == with_browser - 1; }));
+    EXPECT_TRUE(RunUntil([&] { return tools_view == nullptr; }));  // the tools' own view is freed too
+    if (tools_view) g_object_remove_weak_pointer(G_OBJECT(tools_view), &tools_view);
   });
 }
 
