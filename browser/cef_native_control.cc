@@ -82,6 +82,8 @@ void CefNativeControl::ApplyVisibility() {
   GtkWidget* browser = GetBrowserWindow();
   if (!browser) return;
   if (IsVisible()) {
+    // The layout usually sets the position again; giving the size back here does not depend on that.
+    BrowserHandler::PlaceWidget(NativeContainer(), browser, rect_);
     gtk_widget_show(browser);
   } else {
     // Shrunk, not hidden: the page keeps running, and the next position restores the size.

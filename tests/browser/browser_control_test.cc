@@ -223,8 +223,11 @@ TEST_F(BrowserControlTest, HiddenBrowserShrinksAndTheNextPositionRestoresIt) {
 
     control->SetPos({30, 40, 330, 240});  // still hidden
     EXPECT_TRUE(RunUntil([&] { return allocation() == ui::Rect{30, 40, 330, 240}; }));
+    control->SetVisible(false);
+    EXPECT_TRUE(RunUntil([&] { return allocation().width() <= 1 && allocation().height() <= 1; }));
     control->SetVisible(true);
     EXPECT_TRUE(gtk_widget_get_visible(widget));
+    EXPECT_TRUE(RunUntil([&] { return allocation() == ui::Rect{30, 40, 330, 240}; }));
   });
 }
 
