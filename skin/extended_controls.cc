@@ -1,0 +1,30 @@
+#include "skin/extended_controls.h"
+
+#include "skin/circle_progress.h"
+#include "skin/control.h"
+#include "skin/list_box.h"
+#include "skin/progress.h"
+#include "skin/scrollbar.h"
+#include "skin/slider.h"
+#include "skin/tile_layout.h"
+
+namespace ui {
+
+std::unique_ptr<Control> CreateExtendedControl(const std::string& element) {
+  if (element == "Progress") return std::make_unique<Progress>();
+  if (element == "Slider") return std::make_unique<Slider>();
+  if (element == "CircleProgress") return std::make_unique<CircleProgress>();
+  if (element == "ScrollBar") return std::make_unique<ScrollBar>();
+  if (element == "TileBox") return std::make_unique<TileBox>();
+  if (element == "ListBox") return std::make_unique<ListBox>();
+  if (element == "HListBox") return std::make_unique<HListBox>();
+  if (element == "VListBox") return std::make_unique<VListBox>();
+  if (element == "TileListBox") return std::make_unique<TileListBox>();
+  if (element == "VirtualListBox") return std::make_unique<VirtualListBox>();
+  if (element == "TreeView") return std::make_unique<TreeView>();
+  if (element == "ListContainerElement") return std::make_unique<ListContainerElement>();
+  if (element == "TreeNode") return std::make_unique<TreeNode>();
+  return nullptr;
+}
+
+}  // namespace ui

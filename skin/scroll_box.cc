@@ -1,0 +1,277 @@
+#include "skin/scroll_box.h"
+
+#include <algorithm>
+#include <type_traits>
+
+#include "skin/markup/values.h"
+#include "skin/window_host.h"
+
+namespace ui {
+namespace {
+
+constexpr int kWheelNotch = 120;
+
+int Thickness(const ScrollBar& bar) {
+  const int t = bar.IsHorizontal() ? bar.GetFixedHeight() : bar.GetFixedWidth();
+  return t > 0 ? t : 16;
+}
+
+int ToInt(long long v) { return static_cast<int>(std::clamp<long long>(v, 0, 100LL * kMaxSkinLength)); }
+
+}  // namespace
+
+template <typename Layout>
+ScrollBox<Layout>::ScrollBox() {
+  // The wheel anywhere inside scrolls this box, and no box around it.
+  this->AttachBubbledEvent(EventType::kScrollWheel, [this](EventArgs& e) {
+    if (e.wheel_delta != 0) OnWheel(e.wheel_delta);
+    return false;
+  });
+  // Auto-hiding bars show while the mouse is over the box.
+  this->AttachBubbledEvent(EventType::kMouseMove, [this](EventArgs&) {
+    ShowBars(true);
+    return true;
+  });
+  this->AttachBubbledEvent(EventType::kMouseLeave, [this](EventArgs& e) {
+    // Still inside when the pointer moved on to another control of this box; a leave towards the control that
+    // sent it means the pointer left the window.
+    Control* now = FindControlAt(e.mouse);
+    if (!now || now == e.sender) ShowBars(false);
+    return true;
+  });
+}
+
+template <typename Layout>
+ScrollBox<Layout>::~ScrollBox() = default;
+
+template <typename Layout>
+bool ScrollBox<Layout>::SetAttribute(const std::string& name, const std::string& value) {
+  using namespace markup;
+  if (name == "vscrollbar") {
+    EnableScrollBar(ParseBool(value), hbar_on_);
+  } else if (name == "vscrollbarstyle") {
+    EnableScrollBar(true, hbar_on_);
+    vbar_->ApplyAttributeList(value);
+  } else if (name == "hscrollbar") {
+    EnableScrollBar(vbar_on_, ParseBool(value));
+  } else if (name == "hscrollbarstyle") {
+    EnableScrollBar(vbar_on_, true);
+    hbar_->ApplyAttributeList(value);
+  } else if (name == "scrollbarpadding") {
+    if (auto r = ParseRect(value)) bar_padding_ = ClampLength(*r);
+    this->RelayoutSelf();
+  } else if (name == "vscrollunit") {
+    vunit_ = ParseInt(value);
+  } else if (name == "hscrollunit") {
+    hunit_ = ParseInt(value);
+  } else if (name == "scrollbarfloat") {
+    bar_float_ = ParseBool(value);
+    this->RelayoutSelf();
+  } else if (name == "defaultdisplayscrollbar") {
+    // Accepted; no effect.
+  } else if (name == "holdend") {
+    hold_end_ = ParseBool(value);
+  } else {
+    return Layout::SetAttribute(name, value);
+  }
+  return true;
+}
+
+template <typename Layout>
+ScrollBar* ScrollBox<Layout>::MakeBar(bool horizontal) {
+  auto bar = std::make_unique<ScrollBar>();
+  bar->SetHorizontal(horizontal);
+  bar->SetWindow(this->window_, this, true);
+  bar->SetOnUserScroll([this, horizontal](int v) {
+    SetScrollPos(horizontal ? Point{v, pos_.y} : Point{pos_.x, v});
+  });
+  ScrollBar* raw = bar.get();
+  (horizontal ? hbar_ : vbar_) = std::move(bar);
+  return raw;
+}
+
+template <typename Layout>
+void ScrollBox<Layout>::EnableScrollBar(bool vertical, bool horizontal) {
+  if (vertical && !vbar_) MakeBar(false);
+  if (horizontal && !hbar_) MakeBar(true);
+  if (vbar_on_ == vertical && hbar_on_ == horizontal) return;
+  vbar_on_ = vertical;
+  hbar_on_ = horizontal;
+  this->RelayoutSelf();
+}
+
+template <typename Layout>
+void ScrollBox<Layout>::SetWindow(WindowHost* window, Box* parent, bool init) {
+  Layout::SetWindow(window, parent, init);
+  if (vbar_) vbar_->SetWindow(window, this, init);
+  if (hbar_) hbar_->SetWindow(window, this, init);
+}
+
+template <typename Layout>
+Size ScrollBox<Layout>::MeasureContent(Size view) {
+  const Rect& pad = this->padding_;
+  const int inner_w = std::max(0, view.cx - pad.left - pad.right);
+  const int inner_h = std::max(0, view.cy - pad.top - pad.bottom);
+  long long w = 0, h = 0;
+  if constexpr (std::is_base_of_v<TileBox, Layout>) {
+    h = this->ContentHeight(inner_w);
+  } else {
+    long long n = 0;
+    for (auto& item : this->items_) {
+      if (!item->IsOwnVisible() || item->IsFloat()) continue;
+      const Rect& m = item->GetMargin();
+      const Size s = Layout::ChildSize(item.get(), {0, 0});
+      const long long cw = static_cast<long long>(s.cx) + m.left + m.right;
+      const long long ch = static_cast<long long>(s.cy) + m.top + m.bottom;
+      if constexpr (std::is_base_of_v<VBox, Layout>) {
+        h += ch;
+        w = std::max(w, cw);
+      } else if constexpr (std::is_base_of_v<HBox, Layout>) {
+        w += cw;
+        h = std::max(h, ch);
+      } else {
+        w = std::max(w, cw);
+        h = std::max(h, ch);
+      }
+      ++n;
+    }
+    if (n > 1) {
+      if constexpr (std::is_base_of_v<VBox, Layout>) h += static_cast<long long>(this->child_margin_) * (n - 1);
+      if constexpr (std::is_base_of_v<HBox, Layout>) w += static_cast<long long>(this->child_margin_) * (n - 1);
+    }
+  }
+  // Across the flow the content keeps the view's size unless a horizontal bar lets it be wider.
+  if constexpr (std::is_base_of_v<VBox, Layout> || std::is_base_of_v<TileBox, Layout>) {
+    if (!hbar_on_) w = 0;
+  }
+  if constexpr (std::is_base_of_v<HBox, Layout>) {
+    if (!vbar_on_) h = 0;
+  }
+  return {ToInt(std::max<long long>(w, inner_w) + pad.left + pad.right),
+          ToInt(std::max<long long>(h, inner_h) + pad.top + pad.bottom)};
+}
+
+template <typename Layout>
+void ScrollBox<Layout>::ArrangeChildren(const Rect& rect) {
+  view_ = rect;
+  content_ = MeasureContent({rect.width(), rect.height()});
+  if (!bar_float_) {
+    // Bars that are needed take their room from the view.
+    if (vbar_on_ && content_.cy > view_.height()) {
+      view_.right = std::max(view_.left, view_.right - Thickness(*vbar_) - bar_padding_.left - bar_padding_.right);
+    }
+    if (hbar_on_ && content_.cx > view_.width()) {
+      view_.bottom = std::max(view_.top, view_.bottom - Thickness(*hbar_) - bar_padding_.top - bar_padding_.bottom);
+    }
+    content_ = MeasureContent({view_.width(), view_.height()});
+  }
+  const Size old_range = range_;
+  range_ = {std::max(0, content_.cx - view_.width()), std::max(0, content_.cy - view_.height())};
+  if (hold_end_) {
+    if (range_.cy > old_range.cy && pos_.y >= old_range.cy && old_range.cy > 0) pos_.y = range_.cy;
+    if (range_.cx > old_range.cx && pos_.x >= old_range.cx && old_range.cx > 0) pos_.x = range_.cx;
+  }
+  pos_ = {std::clamp(pos_.x, 0, range_.cx), std::clamp(pos_.y, 0, range_.cy)};
+  Layout::ArrangeChildren({view_.left - pos_.x, view_.top - pos_.y, view_.left - pos_.x + content_.cx,
+                           view_.top - pos_.y + content_.cy});
+  PlaceBars(rect);
+}
+
+template <typename Layout>
+void ScrollBox<Layout>::PlaceBars(const Rect& rect) {
+  const Rect& p = bar_padding_;
+  const bool h_active = hbar_on_ && range_.cx > 0;
+  if (vbar_) {
+    const int t = Thickness(*vbar_);
+    vbar_->SetPos({rect.right - p.right - t, rect.top + p.top, rect.right - p.right,
+                   rect.bottom - p.bottom - (h_active ? Thickness(*hbar_) : 0)});
+    vbar_->SetScrollRange(range_.cy);
+    vbar_->SetScrollPos(pos_.y);
+    vbar_->SetPageLength(view_.height());
+  }
+  if (hbar_) {
+    const int t = Thickness(*hbar_);
+    const bool v_active = vbar_on_ && range_.cy > 0;
+    hbar_->SetPos({rect.left + p.left, rect.bottom - p.bottom - t,
+                   rect.right - p.right - (v_active ? Thickness(*vbar_) : 0), rect.bottom - p.bottom});
+    hbar_->SetScrollRange(range_.cx);
+    hbar_->SetScrollPos(pos_.x);
+    hbar_->SetPageLength(view_.width());
+  }
+}
+
+template <typename Layout>
+void ScrollBox<Layout>::SetScrollPos(Point pos) {
+  pos = {std::clamp(pos.x, 0, range_.cx), std::clamp(pos.y, 0, range_.cy)};
+  if (pos == pos_) return;
+  pos_ = pos;
+  ArrangeChildren(this->rect_);
+  this->Invalidate();
+  this->SendEvent(EventType::kScrollChange);
+}
+
+template <typename Layout>
+void ScrollBox<Layout>::ScrollByWheel(int delta) {
+  const int notches = std::max(1, std::abs(delta) / kWheelNotch);
+  const int dir = delta > 0 ? -1 : 1;
+  // Vertical first; a box that only scrolls across takes the wheel across.
+  if (range_.cy > 0 || range_.cx == 0) {
+    SetScrollPos({pos_.x, pos_.y + dir * notches * vunit_});
+  } else {
+    SetScrollPos({pos_.x + dir * notches * hunit_, pos_.y});
+  }
+}
+
+template <typename Layout>
+void ScrollBox<Layout>::EnsureVisible(const Rect& r) {
+  Point p = pos_;
+  if (r.bottom > view_.bottom) p.y += r.bottom - view_.bottom;
+  if (r.top - (p.y - pos_.y) < view_.top) p.y -= view_.top - (r.top - (p.y - pos_.y));
+  if (r.right > view_.right) p.x += r.right - view_.right;
+  if (r.left - (p.x - pos_.x) < view_.left) p.x -= view_.left - (r.left - (p.x - pos_.x));
+  SetScrollPos(p);
+}
+
+template <typename Layout>
+void ScrollBox<Layout>::ShowBars(bool shown) {
+  if (vbar_ && vbar_on_) vbar_->SetAutoHideShown(shown);
+  if (hbar_ && hbar_on_) hbar_->SetAutoHideShown(shown);
+}
+
+template <typename Layout>
+void ScrollBox<Layout>::PaintChildren(cairo_t* cr, const Rect& dirty) {
+  const Rect clip = dirty.Intersect(view_);
+  if (!clip.IsEmpty()) {
+    cairo_save(cr);
+    cairo_rectangle(cr, view_.left, view_.top, view_.width(), view_.height());
+    cairo_clip(cr);
+    Layout::PaintChildren(cr, clip);
+    cairo_restore(cr);
+  }
+  if (vbar_ && vbar_on_) vbar_->Paint(cr, dirty);
+  if (hbar_ && hbar_on_) hbar_->Paint(cr, dirty);
+}
+
+template <typename Layout>
+Control* ScrollBox<Layout>::FindControlAt(Point pt) {
+  if (!this->IsVisible()) return nullptr;
+  if (!this->rect_.Offset(this->render_offset_.x, this->render_offset_.y).Contains(pt)) return nullptr;
+  if (this->mouse_child_) {
+    if (hbar_ && hbar_on_) {
+      if (Control* hit = hbar_->FindControlAt(pt)) return hit;
+    }
+    if (vbar_ && vbar_on_) {
+      if (Control* hit = vbar_->FindControlAt(pt)) return hit;
+    }
+  }
+  // Children scrolled out of the view cannot be hit.
+  if (!view_.Contains(pt)) return this->mouse_enabled_ ? this : nullptr;
+  return Layout::FindControlAt(pt);
+}
+
+template class ScrollBox<Box>;
+template class ScrollBox<HBox>;
+template class ScrollBox<VBox>;
+template class ScrollBox<TileBox>;
+
+}  // namespace ui
