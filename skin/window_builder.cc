@@ -7,6 +7,7 @@
 #include "skin/box.h"
 #include "skin/button.h"
 #include "skin/control.h"
+#include "skin/extended_controls.h"
 #include "skin/label.h"
 #include "skin/markup/paths.h"
 #include "skin/markup/values.h"
@@ -289,7 +290,7 @@ std::unique_ptr<Control> WindowBuilder::CreateBuiltin(const std::string& element
   if (element == "ButtonBox") return std::make_unique<ButtonBox>();
   if (element == "CheckBoxBox") return std::make_unique<CheckBoxBox>();
   if (element == "OptionBox") return std::make_unique<OptionBox>();
-  return nullptr;
+  return CreateExtendedControl(element);
 }
 
 Control* WindowBuilder::Create(const std::string& file_reference, const ControlFactory& factory_hook,
