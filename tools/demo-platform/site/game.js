@@ -222,7 +222,7 @@
         var el = document.getElementById(id);
         report('game-clicked', id, el ? 'found' : 'missing');
         if (el) el.click();
-      }, 300 + 500 * i);
+      }, 1500 + 500 * i);
     });
   });
 })();
