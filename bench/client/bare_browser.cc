@@ -1,0 +1,107 @@
+// The baseline for the client benchmarks: a bare GTK window with one WebKit view and nothing else.
+//
+//   bare_browser [--cert PEM] LOGIN_URL [GAME_URL]
+//
+// Loads LOGIN_URL in a window of the login window's size (WM_CLASS instance "bare_browser") that is shown once the
+// load has finished. With GAME_URL, one second later it prints the wall clock in milliseconds and opens GAME_URL in
+// a second, maximized window with a view of its own (instance "bare_game"), as the client opens its game window.
+// The engine is set up as the client sets it up: sandbox on, the same cache model, the same renderer choice, and
+// the demo certificate trusted for the loopback hosts only.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/gobject_ptr.h"
+
+namespace {
+
+struct App {
+  base::GObjectPtr<WebKitWebContext> context;
+  GtkWidget* login_window = nullptr;
+  std::string game_url;
+  bool shown = false;
+};
+
+GtkWidget* NewWindow(const char* instance, int width, int height, WebKitWebView** view, WebKitWebContext* context) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_window_set_wmclass(GTK_WINDOW(window), instance, "Bare");
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  gtk_window_set_default_size(GTK_WINDOW(window), width, height);
+  *view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(*view));
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  return window;
+}
+
+gboolean OpenGame(gpointer data) {
+  auto* app = static_cast<App*>(data);
+  std::printf("%lld\n", static_cast<long long>(g_get_real_time() / 1000));
+  std::fflush(stdout);
+  WebKitWebView* view = nullptr;
+  GtkWidget* window = NewWindow("bare_game", 1280, 760, &view, app->context.get());
+  webkit_web_view_load_uri(view, app->game_url.c_str());
+  gtk_window_maximize(GTK_WINDOW(window));
+  gtk_widget_show_all(window);
+  return G_SOURCE_REMOVE;
+}
+
+void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* app = static_cast<App*>(data);
+  if (event != WEBKIT_LOAD_FINISHED || app->shown) return;
+  app->shown = true;
+  gtk_widget_show_all(app->login_window);
+  if (!app->game_url.empty()) g_timeout_add(1000, OpenGame, app);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The client's renderer choice: without a GPU render node the DMA-BUF renderer paints late and costs memory.
+  bool render_node = false;
+  if (GDir* dir = g_dir_open("/dev/dri", 0, nullptr)) {
+    while (const char* name = g_dir_read_name(dir)) render_node = render_node || g_str_has_prefix(name, "renderD");
+    g_dir_close(dir);
+  }
+  if (!render_node) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  gtk_init(&argc, &argv);
+  const char* cert = nullptr;
+  int i = 1;
+  if (i + 1 < argc && std::strcmp(argv[i], "--cert") == 0) {
+    cert = argv[i + 1];
+    i += 2;
+  }
+  if (i >= argc) {
+    std::fprintf(stderr, "usage: bare_browser [--cert PEM] LOGIN_URL [GAME_URL]\n");
+    return 2;
+  }
+  App app;
+  const char* login_url = argv[i];
+  if (i + 1 < argc) app.game_url = argv[i + 1];
+
+  auto data = base::GObjectPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new_ephemeral());
+  app.context = base::GObjectPtr<WebKitWebContext>::Adopt(webkit_web_context_new_with_website_data_manager(data.get()));
+  webkit_web_context_set_cache_model(app.context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
+  webkit_web_context_set_sandbox_enabled(app.context.get(), TRUE);
+  if (cert) {
+    GError* raw_error = nullptr;
+    auto certificate = base::GObjectPtr<GTlsCertificate>::Adopt(g_tls_certificate_new_from_file(cert, &raw_error));
+    base::GErrorPtr error(raw_error);
+    if (!certificate) {
+      std::fprintf(stderr, "bare_browser: %s\n", error->message);
+      return 1;
+    }
+    for (const char* host : {"127.0.0.1", "127.0.0.2", "127.0.0.3"})
+      webkit_web_context_allow_tls_certificate_for_host(app.context.get(), certificate.get(), host);
+  }
+
+  WebKitWebView* view = nullptr;
+  app.login_window = NewWindow("bare_browser", 440, 310, &view, app.context.get());
+  g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), &app);
+  webkit_web_view_load_uri(view, login_url);
+  gtk_main();
+  return 0;
+}
