@@ -1,0 +1,43 @@
+#!/usr/bin/env python3
+"""Draws the gallery's small images into img/ (standard library only)."""
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def png(name, w, h, f):
+    raw = b''.join(b'\x00' + b''.join(bytes(f(x, y)) for x in range(w)) for y in range(h))
+
+    def chunk(t, d):
+        return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
+
+    with open(os.path.join(HERE, 'img', name), 'wb') as out:
+        out.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0)) +
+                  chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+
+
+def rounded(col, w, h, r):
+    def f(x, y):
+        cx = min(max(x, r), w - 1 - r)
+        cy = min(max(y, r), h - 1 - r)
+        return col + (255,) if (x - cx) ** 2 + (y - cy) ** 2 <= r * r else (0, 0, 0, 0)
+    return f
+
+
+def arrow(down):
+    def f(x, y):
+        row = 8 - y if down else y - 1
+        return (110, 110, 120, 255) if 2 <= y <= 8 and abs(x - 4.5) <= row / 2 else (0, 0, 0, 0)
+    return f
+
+
+os.makedirs(os.path.join(HERE, 'img'), exist_ok=True)
+png('thumb.png', 12, 12, rounded((40, 90, 200), 12, 12, 5))
+png('thumb_hot.png', 12, 12, rounded((70, 130, 240), 12, 12, 5))
+png('sbthumb.png', 10, 20, rounded((150, 150, 160), 10, 20, 4))
+png('arrow.png', 10, 10, arrow(False))
+png('arrow_down.png', 10, 10, arrow(True))
+png('bar.png', 8, 8, lambda x, y: (60 + y * 12, 170, 90, 255))
+png('dot.png', 8, 8, rounded((250, 200, 40), 8, 8, 3))
