@@ -1,6 +1,7 @@
 #include "skin/scroll_box.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <type_traits>
 
 #include "skin/markup/values.h"
@@ -61,9 +62,9 @@ bool ScrollBox<Layout>::SetAttribute(const std::string& name, const std::string&
     if (auto r = ParseRect(value)) bar_padding_ = ClampLength(*r);
     this->RelayoutSelf();
   } else if (name == "vscrollunit") {
-    vunit_ = ParseInt(value);
+    vunit_ = std::clamp(ParseInt(value), -kMaxSkinLength, kMaxSkinLength);
   } else if (name == "hscrollunit") {
-    hunit_ = ParseInt(value);
+    hunit_ = std::clamp(ParseInt(value), -kMaxSkinLength, kMaxSkinLength);
   } else if (name == "scrollbarfloat") {
     bar_float_ = ParseBool(value);
     this->RelayoutSelf();
@@ -168,8 +169,9 @@ void ScrollBox<Layout>::ArrangeChildren(const Rect& rect) {
   const Size old_range = range_;
   range_ = {std::max(0, content_.cx - view_.width()), std::max(0, content_.cy - view_.height())};
   if (hold_end_) {
-    if (range_.cy > old_range.cy && pos_.y >= old_range.cy && old_range.cy > 0) pos_.y = range_.cy;
-    if (range_.cx > old_range.cx && pos_.x >= old_range.cx && old_range.cx > 0) pos_.x = range_.cx;
+    // A view with nothing to scroll is at its end too: a list that starts short follows what is added.
+    if (range_.cy > old_range.cy && pos_.y >= old_range.cy) pos_.y = range_.cy;
+    if (range_.cx > old_range.cx && pos_.x >= old_range.cx) pos_.x = range_.cx;
   }
   pos_ = {std::clamp(pos_.x, 0, range_.cx), std::clamp(pos_.y, 0, range_.cy)};
   Layout::ArrangeChildren({view_.left - pos_.x, view_.top - pos_.y, view_.left - pos_.x + content_.cx,
@@ -212,13 +214,16 @@ void ScrollBox<Layout>::SetScrollPos(Point pos) {
 
 template <typename Layout>
 void ScrollBox<Layout>::ScrollByWheel(int delta) {
-  const int notches = std::max(1, std::abs(delta) / kWheelNotch);
-  const int dir = delta > 0 ? -1 : 1;
+  const long long notches = std::clamp<long long>(std::llabs(static_cast<long long>(delta)) / kWheelNotch, 1, 100);
+  const long long dir = delta > 0 ? -1 : 1;
+  auto moved = [&](int from, int unit, int range) {
+    return static_cast<int>(std::clamp<long long>(from + dir * notches * unit, 0, range));
+  };
   // Vertical first; a box that only scrolls across takes the wheel across.
   if (range_.cy > 0 || range_.cx == 0) {
-    SetScrollPos({pos_.x, pos_.y + dir * notches * vunit_});
+    SetScrollPos({pos_.x, moved(pos_.y, vunit_, range_.cy)});
   } else {
-    SetScrollPos({pos_.x + dir * notches * hunit_, pos_.y});
+    SetScrollPos({moved(pos_.x, hunit_, range_.cx), pos_.y});
   }
 }
 

@@ -174,10 +174,10 @@ Control* ScrollBar::FindControlAt(Point pt) {
   return Control::FindControlAt(pt);
 }
 
-void ScrollBar::UserScrollTo(int pos) {
-  pos = std::clamp(pos, 0, range_);
-  if (pos == value_) return;
-  value_ = pos;
+void ScrollBar::UserScrollTo(long long pos) {
+  const int clamped = static_cast<int>(std::clamp<long long>(pos, 0, range_));
+  if (clamped == value_) return;
+  value_ = clamped;
   Invalidate();
   auto alive = GetWeakFlag();
   if (on_user_scroll_) on_user_scroll_(value_);
@@ -204,14 +204,14 @@ void ScrollBar::HandleEvent(EventArgs& event) {
       if (window_) window_->SetCapture(this);
       const Rect thumb = ThumbRect();
       if (part == Part::kButton1) {
-        UserScrollTo(value_ - line_size_);
+        UserScrollTo(static_cast<long long>(value_) - line_size_);
       } else if (part == Part::kButton2) {
-        UserScrollTo(value_ + line_size_);
+        UserScrollTo(static_cast<long long>(value_) + line_size_);
       } else if (part == Part::kThumb) {
         drag_offset_ = along - (horizontal_ ? thumb.left : thumb.top);
       } else {
         const int thumb_start = horizontal_ ? thumb.left : thumb.top;
-        UserScrollTo(along < thumb_start ? value_ - page : value_ + page);
+        UserScrollTo(static_cast<long long>(value_) + (along < thumb_start ? -page : page));
       }
       if (alive.expired()) return;
       Invalidate();
@@ -223,7 +223,7 @@ void ScrollBar::HandleEvent(EventArgs& event) {
         const long long free_len = horizontal_ ? track.width() - thumb.width() : track.height() - thumb.height();
         if (free_len > 0) {
           const long long moved = along - drag_offset_ - (horizontal_ ? track.left : track.top);
-          UserScrollTo(static_cast<int>(std::clamp<long long>(moved * range_ / free_len, 0, range_)));
+          UserScrollTo(moved * range_ / free_len);
           if (alive.expired()) return;
         }
       } else if (pushed_part_ == Part::kNone) {

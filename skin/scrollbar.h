@@ -58,7 +58,7 @@ class ScrollBar : public Control {
   void PaintStatusImage(cairo_t* cr) override;
 
  private:
-  void UserScrollTo(int pos);
+  void UserScrollTo(long long pos);
   void DrawPart(cairo_t* cr, StateImages& images, Part part, const Rect& where);
 
   bool horizontal_ = false;

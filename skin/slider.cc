@@ -74,11 +74,11 @@ int Slider::ValueAt(Point pt) const {
   return static_cast<int>(std::lround(min_ + span * f));
 }
 
-void Slider::ChangeValueByUser(int v) {
+void Slider::ChangeValueByUser(long long v) {
   const int lo = std::min(min_, max_), hi = std::max(min_, max_);
-  v = std::clamp(v, lo, hi);
-  if (v == value_) return;
-  SetValue(v);
+  const int clamped = static_cast<int>(std::clamp<long long>(v, lo, hi));
+  if (clamped == value_) return;
+  SetValue(clamped);
   SendEvent(EventType::kValueChange);
 }
 
@@ -128,7 +128,8 @@ void Slider::HandleEvent(EventArgs& event) {
     case EventType::kScrollWheel:
       // The slider takes the wheel itself: a list around it does not scroll as well.
       if (event.wheel_delta != 0) {
-        ChangeValueByUser(value_ + (event.wheel_delta > 0 ? step_ : -step_));
+        const long long step = event.wheel_delta > 0 ? step_ : -static_cast<long long>(step_);
+        ChangeValueByUser(value_ + step);
       }
       return;
     default:

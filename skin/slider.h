@@ -30,7 +30,7 @@ class Slider : public Progress {
  protected:
   void PaintStatusImage(cairo_t* cr) override;
   // Sets the value held within min..max and raises "valuechange" when it changed.
-  void ChangeValueByUser(int v);
+  void ChangeValueByUser(long long v);
 
   int step_ = 1;
   Size thumb_size_{10, 10};

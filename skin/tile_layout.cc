@@ -33,7 +33,9 @@ void TileBox::SetColumns(int columns) {
 int TileBox::ColumnsFor(int width) const {
   if (columns_ > 0) return columns_;
   if (item_size_.cx <= 0) return 1;
-  return std::max(1, (width + child_margin_) / (item_size_.cx + child_margin_));
+  // A negative gap could bring the step to zero or below; a tile is at least one pixel apart.
+  const int step = std::max(1, item_size_.cx + child_margin_);
+  return std::clamp((width + child_margin_) / step, 1, kMaxSkinLength);
 }
 
 Size TileBox::TileSizeFor(int width) const {

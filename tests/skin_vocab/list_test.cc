@@ -7,6 +7,7 @@
 #include "skin/label.h"
 #include "skin/list_box.h"
 #include "skin/scrollbar.h"
+#include "skin/slider.h"
 #include "skin/tile_layout.h"
 #include "tests/skin_vocab/vocab_fixture.h"
 
@@ -291,6 +292,34 @@ TEST_F(ListTest, TilesFollowItemSizeAndColumns) {
   EXPECT_EQ(t->GetScrollRange(), (Size{0, 100}));
   host_->input().ScrollWheel({50, 50}, -120);
   EXPECT_EQ(Find("last")->GetPos(), (Rect{0, 150 - 30, 50, 200 - 30}));
+}
+
+TEST_F(ListTest, ExtremeNumbersFromSkinsStayInRange) {
+  Build(R"(<VBox>
+      <Slider name="s" width="100" value="100" step="2147483647" min="-2147483648" max="2147483647"/>
+      <VListBox name="l" height="40" vscrollunit="2147483647" hscrollunit="-2147483648" vscrollbar="true"
+                vscrollbarstyle="linesize=&quot;2147483647&quot;">
+        <Control height="100"/>
+      </VListBox>
+      <TileBox height="20" itemsize="5,5" childmargin="-5"><Control/><Control name="t2"/></TileBox>
+    </VBox>)",
+        {100, 100});
+  auto* s = Find<Slider>("s");
+  auto* l = Find<VListBox>("l");
+  ASSERT_TRUE(s && l);
+  host_->input().ScrollWheel({50, 5}, 120);
+  EXPECT_EQ(s->GetValue(), 2147483647);
+  host_->input().ScrollWheel({50, 5}, -120 * 1000);
+  EXPECT_EQ(s->GetValue(), 0);  // one step down from the top of the range
+  host_->input().ScrollWheel({50, 30}, -2147483647 - 1);
+  EXPECT_EQ(l->GetScrollPos().y, 60);
+  ScrollBar* bar = l->GetVerticalScrollBar();
+  host_->input().MouseMove({95, 20});
+  host_->input().ButtonDown({95, bar->Button1Rect().top + 1});
+  host_->input().ButtonUp({95, bar->Button1Rect().top + 1});
+  EXPECT_EQ(l->GetScrollPos().y, 0);
+  Paint();
+  EXPECT_GE(Find("t2")->GetPos().left, 0);
 }
 
 class Numbers : public VirtualListProvider {
