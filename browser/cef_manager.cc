@@ -17,6 +17,7 @@
 #include "base/gobject_ptr.h"
 #include "base/thread_manager.h"
 #include "browser/client_app.h"
+#include "browser/quota_policy.h"
 #include "platform/module_path.h"
 
 namespace comp {
@@ -158,9 +159,11 @@ bool CefManager::StartEngine(const std::string& app_data_dir, EngineSettings& se
     g_log_set_writer_func(WriteEngineLog, nullptr, nullptr);
   }
 
+  // The engine never asks about single storage requests; its per-origin share of the volume is set so that it
+  // lands on the same 20 MiB the quota rule grants.
   state.data_manager = base::GObjectPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new(
       "base-data-directory", settings.cache_path.c_str(), "base-cache-directory", settings.cache_path.c_str(),
-      nullptr));
+      "origin-storage-ratio", OriginStorageRatioForPath(settings.cache_path.c_str()), nullptr));
   std::string cookies = platform::JoinPath(settings.cache_path, "Cookies");
   webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(state.data_manager.get()),
                                                cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
