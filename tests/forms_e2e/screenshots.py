@@ -1,8 +1,7 @@
 """Takes the README's screenshots of the client against the demo platform. Not a test.
 
-  QV_DIST_DIR=build/dist tests/support/with-x env QV_WM=1 python3 tests/forms_e2e/screenshots.py \
-      build/demo-platform docs
-(QV_WM=1 must reach with-x: `QV_WM=1 tests/support/with-x python3 ...`.)
+  QV_WM=1 QV_DIST_DIR=build/dist LC_ALL=C.UTF-8 tests/support/with-x \
+      python3 tests/forms_e2e/screenshots.py build/demo-platform docs
 """
 import os
 import sys
