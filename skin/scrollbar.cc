@@ -170,7 +170,9 @@ void ScrollBar::Paint(cairo_t* cr, const Rect& dirty) {
 }
 
 Control* ScrollBar::FindControlAt(Point pt) {
-  if (!IsActive()) return nullptr;
+  // A bar of its own shows itself when the mouse comes over it, so it must take the mouse while hidden.
+  const bool takes_mouse = IsActive() || (!owned_ && IsVisible() && range_ > 0);
+  if (!takes_mouse) return nullptr;
   return Control::FindControlAt(pt);
 }
 
@@ -218,6 +220,7 @@ void ScrollBar::HandleEvent(EventArgs& event) {
       break;
     }
     case EventType::kMouseMove:
+      SetAutoHideShown(true);
       if (pushed_part_ == Part::kThumb) {
         const Rect thumb = ThumbRect();
         const long long free_len = horizontal_ ? track.width() - thumb.width() : track.height() - thumb.height();
@@ -245,6 +248,7 @@ void ScrollBar::HandleEvent(EventArgs& event) {
     case EventType::kMouseLeave:
       if (pushed_part_ == Part::kNone) {
         hot_part_ = Part::kNone;
+        if (!owned_) SetAutoHideShown(false);
         Invalidate();
       }
       break;

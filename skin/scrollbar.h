@@ -41,7 +41,11 @@ class ScrollBar : public Control {
   bool IsActive() const;
 
   // Called with the new position after each change the user makes.
-  void SetOnUserScroll(std::function<void(int)> f) { on_user_scroll_ = std::move(f); }
+  // Set by the scroll box that owns the bar; the box then also decides when an auto-hiding bar shows.
+  void SetOnUserScroll(std::function<void(int)> f) {
+    on_user_scroll_ = std::move(f);
+    owned_ = static_cast<bool>(on_user_scroll_);
+  }
 
   // Parts in window coordinates.
   Rect Button1Rect() const;
@@ -75,6 +79,7 @@ class ScrollBar : public Control {
   Part pushed_part_ = Part::kNone;
   int drag_offset_ = 0;
   std::function<void(int)> on_user_scroll_;
+  bool owned_ = false;
 };
 
 }  // namespace ui

@@ -237,6 +237,17 @@ TEST_F(ListTest, ScrollBarPartsScrollTheListAndAutoHide) {
   Paint();
   EXPECT_EQ(Rgb(92, 30), kRed);
 
+  // A bar of its own shows while the mouse is over it.
+  Build(R"(<HBox><ScrollBar height="100" thumbnormalimage="img/blue.png"/><Control/></HBox>)", {100, 100});
+  Paint();
+  EXPECT_EQ(Alpha(8, 20), 0);
+  host_->input().MouseMove({8, 20});
+  Paint();
+  EXPECT_EQ(Rgb(8, 20), kBlue);
+  host_->input().MouseMove({50, 20});
+  Paint();
+  EXPECT_EQ(Alpha(8, 20), 0);
+
   // Not floating, the bar takes its room from the content; without auto-hide it stays drawn.
   Build(FiveItems(R"(scrollbarfloat="false" vscrollbarstyle="autohidescroll=&quot;false&quot; thumbnormalimage=&quot;img/blue.png&quot;")"),
         {100, 100});

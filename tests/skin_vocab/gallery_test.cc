@@ -1,0 +1,44 @@
+// The gallery skin of the further controls renders through the preview tool, with each control where it belongs.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+uint32_t RgbAt(cairo_surface_t* s, int x, int y) {
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  return *reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(s) + x * 4) & 0xFFFFFF;
+}
+
+TEST(GalleryTest, RendersTheControlsInTheirStates) {
+  const std::string source = std::getenv("QV_SOURCE_DIR") ? std::getenv("QV_SOURCE_DIR") : ".";
+  const std::string gallery = source + "/tools/skin-preview/gallery";
+  const std::string out = (std::filesystem::temp_directory_path() / "qv-vocab-gallery.png").string();
+  std::filesystem::remove(out);
+  const std::string cmd = std::string(QV_SKIN_PREVIEW) + " '" + gallery + "/gallery.xml' '" + out +
+                          "' --resources '" + gallery + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  cairo_surface_t* s = cairo_image_surface_create_from_png(out.c_str());
+  ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(s), 560);
+  struct Sample {
+    const char* what;
+    int x, y;
+    uint32_t rgb;
+  };
+  const Sample samples[] = {
+      {"progress filled part", 20, 60, 0x2D6CDF},
+      {"progress empty part", 170, 60, 0xDDE2E8},
+      {"selected list item", 300, 67, 0xCFDDF8},
+      {"tree view without its nodes", 460, 283, 0xFFFFFF},
+  };
+  for (const auto& sample : samples) EXPECT_EQ(RgbAt(s, sample.x, sample.y), sample.rgb) << sample.what;
+  cairo_surface_destroy(s);
+  std::filesystem::remove(out);
+}
+
+}  // namespace
