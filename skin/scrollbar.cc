@@ -245,6 +245,13 @@ void ScrollBar::HandleEvent(EventArgs& event) {
         Invalidate();
       }
       break;
+    case EventType::kScrollWheel:
+      // A bar of its own steps by lines; a scroll box's bar leaves the wheel to its box.
+      if (!owned_ && event.wheel_delta != 0) {
+        UserScrollTo(static_cast<long long>(value_) + (event.wheel_delta > 0 ? -line_size_ : line_size_));
+        return;
+      }
+      break;
     case EventType::kMouseLeave:
       if (pushed_part_ == Part::kNone) {
         hot_part_ = Part::kNone;

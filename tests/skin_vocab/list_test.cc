@@ -238,12 +238,20 @@ TEST_F(ListTest, ScrollBarPartsScrollTheListAndAutoHide) {
   EXPECT_EQ(Rgb(92, 30), kRed);
 
   // A bar of its own shows while the mouse is over it.
-  Build(R"(<HBox><ScrollBar height="100" thumbnormalimage="img/blue.png"/><Control/></HBox>)", {100, 100});
+  Build(R"(<HBox><ScrollBar name="own" height="100" thumbnormalimage="img/blue.png" railnormalimage="img/yellow.png"/>
+           <Control/></HBox>)",
+        {100, 100});
   Paint();
   EXPECT_EQ(Alpha(8, 20), 0);
   host_->input().MouseMove({8, 20});
   Paint();
+  // Thumb 16..46 (30, the shortest); the 4 by 4 rail image centred on it.
   EXPECT_EQ(Rgb(8, 20), kBlue);
+  EXPECT_EQ(Rgb(8, 31), kYellow);
+  EXPECT_EQ(Rgb(3, 31), kBlue);
+  // The wheel over it steps by lines (8).
+  host_->input().ScrollWheel({8, 20}, -240);
+  EXPECT_EQ(Find<ScrollBar>("own")->GetScrollPos(), 8);
   host_->input().MouseMove({50, 20});
   Paint();
   EXPECT_EQ(Alpha(8, 20), 0);
