@@ -229,12 +229,14 @@ void ScrollBox<Layout>::ScrollByWheel(int delta) {
 
 template <typename Layout>
 void ScrollBox<Layout>::EnsureVisible(const Rect& r) {
-  Point p = pos_;
-  if (r.bottom > view_.bottom) p.y += r.bottom - view_.bottom;
-  if (r.top - (p.y - pos_.y) < view_.top) p.y -= view_.top - (r.top - (p.y - pos_.y));
-  if (r.right > view_.right) p.x += r.right - view_.right;
-  if (r.left - (p.x - pos_.x) < view_.left) p.x -= view_.left - (r.left - (p.x - pos_.x));
-  SetScrollPos(p);
+  // The least move that brings the rectangle in; one larger than the view shows its start.
+  auto shift = [](int start, int end, int view_start, int view_end) {
+    if (start < view_start) return start - view_start;
+    if (end > view_end) return std::min(end - view_end, start - view_start);
+    return 0;
+  };
+  SetScrollPos({pos_.x + shift(r.left, r.right, view_.left, view_.right),
+                pos_.y + shift(r.top, r.bottom, view_.top, view_.bottom)});
 }
 
 template <typename Layout>

@@ -282,6 +282,8 @@ TEST_F(ListTest, ScrollSelectMovesTheSelectionAndShowsIt) {
   EXPECT_EQ(l->GetScrollPos().y, 60);
   in.ScrollWheel({50, 50}, 120);
   EXPECT_EQ(l->GetCurSel(), 2);
+  in.ScrollWheel({50, 50}, 120);
+  EXPECT_EQ(l->GetScrollPos().y, 40);  // e1 (40..80) scrolled back to the view's top
   for (int i = 0; i < 5; ++i) in.ScrollWheel({50, 50}, -120);
   EXPECT_EQ(l->GetCurSel(), 4);  // stops at the last item
 }
