@@ -3,6 +3,7 @@
 #include <gdk/gdkx.h>
 #include <X11/Xutil.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -775,6 +776,9 @@ void WindowImplBase::HandleActive() {
 }
 
 void WindowImplBase::HandleVisibility(bool visible) {
+  // Shown again, the window's first configure counts as a move: its old place says nothing, and where the window
+  // manager has not placed it yet, the position read meanwhile may be wrong.
+  if (!visible) last_pos_ = {INT_MIN, INT_MIN, INT_MIN, INT_MIN};
   OnShowChanged(visible);
   WriteInspect();
 }
