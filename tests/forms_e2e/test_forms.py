@@ -139,7 +139,9 @@ class FormsTest(unittest.TestCase):
         self.assertTrue(qvtest.wait_for(lambda: len(self.login_requests()) == logins + 1, timeout=20),
                         "the login page was not reloaded")
         self.assert_docked(start[0], login[0])
-        self.assertEqual(client.windows("Game_client"), [second], "the other game window went too")
+        self.assertTrue(qvtest.wait_for(lambda: client.windows("Game_client") == [second], timeout=10),
+                        "the other game window went too: %s %s" % (
+                            client.windows("Game_client", only_visible=False), clientrig.net_wm_state(second)))
 
         qvtest.close_window(start[0])
         self.assertEqual(client.wait_exit(), 0)
