@@ -6,6 +6,7 @@ clicks the element "play" after load; the pages report what they saw by fetching
 """
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -75,6 +76,7 @@ class DemoPlatform:
                 self.proc.wait()
         if self.proc.stderr:
             self.proc.stderr.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def identity_config(demo_config, token):

@@ -4,6 +4,7 @@
       python3 tests/forms_e2e/screenshots.py build/demo-platform docs
 """
 import os
+import shutil
 import sys
 import tempfile
 
@@ -20,7 +21,8 @@ def main():
     demo_program, out_dir = sys.argv[1], sys.argv[2]
     os.makedirs(out_dir, exist_ok=True)
     demo = clientrig.DemoPlatform(demo_program)
-    full = os.path.join(tempfile.mkdtemp(prefix="qv-shots-"), "root.png")
+    shots = tempfile.mkdtemp(prefix="qv-shots-")
+    full = os.path.join(shots, "root.png")
     try:
         client = clientrig.Client(demo, token="demo-token")
         try:
@@ -46,6 +48,7 @@ def main():
             client.cleanup()
     finally:
         demo.stop()
+        shutil.rmtree(shots, ignore_errors=True)
 
 
 if __name__ == "__main__":
