@@ -3,6 +3,7 @@ import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -79,27 +80,34 @@ class ProgramFolder:
         e = dict(os.environ)
         if env:
             e.update(env)
-        self.proc = subprocess.Popen([self.program, *args], cwd=cwd or tempfile.gettempdir(), env=e,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # The program's output goes to a file beside the folder (a pipe nobody reads could fill and block it); it is
+        # shown when the program does not end with 0.
+        self.stderr_path = self.root + ".stderr"
+        with open(self.stderr_path, "wb") as err:
+            self.proc = subprocess.Popen([self.program, *args], cwd=cwd or tempfile.gettempdir(), env=e,
+                                         stdout=subprocess.DEVNULL, stderr=err)
         return self.proc
 
     def wait(self, timeout=20):
         try:
-            return self.proc.wait(timeout=timeout)
+            code = self.proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
             raise
+        if code != 0:
+            with open(self.stderr_path, "rb") as err:
+                tail = err.read()[-20000:].decode("utf-8", "replace")
+            print("program exited with %d; its error output ends:\n%s" % (code, tail), file=sys.stderr)
+        return code
 
     def cleanup(self):
         if self.proc and self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
-        if self.proc:
-            for stream in (self.proc.stdout, self.proc.stderr):
-                if stream:
-                    stream.close()
         shutil.rmtree(self.root, ignore_errors=True)
+        if getattr(self, "stderr_path", None) and os.path.exists(self.stderr_path):
+            os.unlink(self.stderr_path)
 
 
 def main():
