@@ -11,7 +11,7 @@
 #include "base/thread_manager.h"
 #include "skin/message_box.h"
 #include "skin/box.h"
-#include "skin/inspect.h"
+#include "skin/tree_dump.h"
 #include "skin/window_builder.h"
 
 namespace ui {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "skin/box.h"
-#include "skin/inspect.h"
+#include "skin/tree_dump.h"
 #include "skin/label.h"
 #include "skin/window_impl_base.h"
 

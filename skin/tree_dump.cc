@@ -1,4 +1,4 @@
-#include "skin/inspect.h"
+#include "skin/tree_dump.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>
