@@ -381,23 +381,29 @@ void HBox::ArrangeChildren(const Rect& rect) {
   }
 }
 
-Size HBox::EstimateSize(Size available) {
+Size Box::EstimateFlowSize(Size available, bool horizontal) {
   Size own = Control::EstimateSize(available);
   if (fixed_width_ >= 0 && fixed_height_ >= 0) return own;
-  long long w = 0, h = 0, n = 0;
+  long long along = 0, across = 0, n = 0;
   for (auto& item : items_) {
     if (!item->IsOwnVisible() || item->IsFloat()) continue;
     const Rect& m = item->GetMargin();
     const Size s = ChildSize(item.get(), {0, 0});
-    w += static_cast<long long>(s.cx) + m.left + m.right;
-    h = std::max(h, static_cast<long long>(s.cy) + m.top + m.bottom);
+    const long long width = static_cast<long long>(s.cx) + m.left + m.right;
+    const long long height = static_cast<long long>(s.cy) + m.top + m.bottom;
+    along += horizontal ? width : height;
+    across = std::max(across, horizontal ? height : width);
     ++n;
   }
-  if (n > 1) w += static_cast<long long>(child_margin_) * (n - 1);
+  if (n > 1) along += static_cast<long long>(child_margin_) * (n - 1);
+  const long long w = horizontal ? along : across;
+  const long long h = horizontal ? across : along;
   if (fixed_width_ < 0) own.cx = ToInt(w + padding_.left + padding_.right);
   if (fixed_height_ < 0) own.cy = ToInt(h + padding_.top + padding_.bottom);
   return own;
 }
+
+Size HBox::EstimateSize(Size available) { return EstimateFlowSize(available, true); }
 
 void VBox::ArrangeChildren(const Rect& rect) {
   const Rect area = PaddedRect(rect);
@@ -444,23 +450,7 @@ void VBox::ArrangeChildren(const Rect& rect) {
   }
 }
 
-Size VBox::EstimateSize(Size available) {
-  Size own = Control::EstimateSize(available);
-  if (fixed_width_ >= 0 && fixed_height_ >= 0) return own;
-  long long w = 0, h = 0, n = 0;
-  for (auto& item : items_) {
-    if (!item->IsOwnVisible() || item->IsFloat()) continue;
-    const Rect& m = item->GetMargin();
-    const Size s = ChildSize(item.get(), {0, 0});
-    h += static_cast<long long>(s.cy) + m.top + m.bottom;
-    w = std::max(w, static_cast<long long>(s.cx) + m.left + m.right);
-    ++n;
-  }
-  if (n > 1) h += static_cast<long long>(child_margin_) * (n - 1);
-  if (fixed_width_ < 0) own.cx = ToInt(w + padding_.left + padding_.right);
-  if (fixed_height_ < 0) own.cy = ToInt(h + padding_.top + padding_.bottom);
-  return own;
-}
+Size VBox::EstimateSize(Size available) { return EstimateFlowSize(available, false); }
 
 // ---- TabBox ----
 

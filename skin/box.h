@@ -87,6 +87,11 @@ class Box : public Control {
   bool layout_dirty_ = true;
   std::map<EventType, std::vector<EventHandler>> bubbled_handlers_;
   std::map<EventType, std::vector<EventHandler>> xml_bubbled_handlers_;
+
+ protected:
+  // The content size of a box that lays its children out in a row (`horizontal`) or a column: the sizes along the
+  // flow add up with the child margin between them, the largest across it wins.
+  Size EstimateFlowSize(Size available, bool horizontal);
 };
 
 class HBox : public Box {
