@@ -292,8 +292,9 @@ class Control : public base::SupportWeakCallback {
   // Shows or hides with the show/hide animations the skin switched on ("fadealpha", "fadewidth", ...); without any
   // it behaves as SetVisible.
   void SetFadeVisible(bool visible);
-  // Runs pending animations to their end (tests and callers that need the final state at once).
-  void FinishAnimations();
+  // Runs pending animations to their end (tests and callers that need the final state at once). Controls that
+  // animate more than their own show/hide and hot fades (a tab box's switch) finish those too.
+  virtual void FinishAnimations();
 
  protected:
   friend class Box;
