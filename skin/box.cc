@@ -178,7 +178,7 @@ void Box::PlaceInArea(Control* child, const Rect& area) {
   } else if (child->GetVerAlign() == VerAlign::kBottom) {
     y = area.bottom - m.bottom - size.cy;
   }
-  child->SetPos({x, y, x + size.cx, y + size.cy});
+  PlaceChild(child, {x, y, x + size.cx, y + size.cy});
 }
 
 void Box::ArrangeFloat(Control* child, const Rect& area) { PlaceInArea(child, area); }
@@ -376,7 +376,7 @@ void HBox::ArrangeChildren(const Rect& rect) {
       y = area.bottom - m.bottom - h;
     }
     x += m.left;
-    c->SetPos({ToInt(x), y, ToInt(x + widths[i]), ToInt(static_cast<long long>(y) + h)});
+    PlaceChild(c, {ToInt(x), y, ToInt(x + widths[i]), ToInt(static_cast<long long>(y) + h)});
     x += static_cast<long long>(widths[i]) + m.right + child_margin_;
   }
 }
@@ -445,7 +445,7 @@ void VBox::ArrangeChildren(const Rect& rect) {
       x = area.right - m.right - w;
     }
     y += m.top;
-    c->SetPos({x, ToInt(y), ToInt(static_cast<long long>(x) + w), ToInt(y + heights[i])});
+    PlaceChild(c, {x, ToInt(y), ToInt(static_cast<long long>(x) + w), ToInt(y + heights[i])});
     y += static_cast<long long>(heights[i]) + m.bottom + child_margin_;
   }
 }

@@ -72,6 +72,9 @@ class Box : public Control {
   virtual void ArrangeChildren(const Rect& rect);
   // Places one child inside `area` by its size (fixed, auto, stretch with limits), margin and alignment.
   void PlaceInArea(Control* child, const Rect& area);
+  // Gives a child the rectangle its layout chose; every layout places its children through here, so that a box
+  // that shows only part of its content (the scrolling boxes) can defer the inner layout of what is out of view.
+  virtual void PlaceChild(Control* child, const Rect& rect) { child->SetPos(rect); }
   // The child's width/height for the given space, limits applied (margins excluded from `avail`).
   static Size ChildSize(Control* child, Size avail);
   // Float children are placed by their margin and alignment whatever the layout.
