@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,15 +37,25 @@ class ListBoxTemplate : public ScrollBox<Layout> {
   bool IsScrollSelect() const { return scroll_select_; }
   void SetScrollSelect(bool s) { scroll_select_ = s; }
   // Index of the selected item among the list's children, or -1.
-  int GetCurSel() const;
+  virtual int GetCurSel() const;
   // Selects the list item at `index` (the others unselect) and scrolls it into view; false when there is none.
-  bool SelectItem(int index, bool trigger = true);
+  virtual bool SelectItem(int index, bool trigger = true);
+  // Moves the selection for a navigation key: the arrows along the list (Up/Down; Left/Right across an HListBox;
+  // all four in a TileListBox), Home, End, PageUp, PageDown. False for any other key.
+  virtual bool SelectByKey(unsigned key);
 
  protected:
   void OnChildAdded(Control* child) override;
   void OnWheel(int delta) override;
+  bool DefersLayoutOf(const Control* child) const override;
   // Unselects every selected item except `keep`.
   void UnselectOthers(Control* keep);
+  // Items a key or the wheel can select.
+  bool IsSelectable(size_t index) const;
+  // How many items an arrow key moves along this list's layout (negative backwards); 0 for other keys.
+  int ArrowStep(unsigned key) const;
+  // How many items one page of the view holds along the flow (at least 1), for items `extent` pixels long.
+  int PageStep(int extent) const;
 
   bool scroll_select_ = false;
 };
@@ -80,9 +91,19 @@ class VirtualListProvider {
   virtual void FillRow(Control* row, size_t index) = 0;
 };
 
+// Where a navigation key leads in a list of `count` items from `cur` (-1 when none is selected): `arrow` and `page`
+// are the moves of the key in items (0 when it is not an arrow or a page key), `home_end` is -1 for Home, 1 for End,
+// else 0; `usable` says which items can be selected. Answers the index, or -1 when the selection stays.
+int NavigationTarget(int cur, int count, int arrow, int page, int home_end, const std::function<bool(int)>& usable);
+
 class VirtualListBox : public ListBoxTemplate<VBox> {
  public:
+  VirtualListBox();
   std::string GetType() const override { return "VirtualListBox"; }
+  // With a provider the selection is an item index: it stays with the item while rows are reused for others.
+  int GetCurSel() const override;
+  bool SelectItem(int index, bool trigger = true) override;
+  bool SelectByKey(unsigned key) override;
   // Rows of `row_height` pixels are made for the items in view only; without a provider the box holds the
   // children written in the skin, like a VListBox. The provider must outlive the box or be reset to null.
   void SetProvider(VirtualListProvider* provider, int row_height);
@@ -95,9 +116,13 @@ class VirtualListBox : public ListBoxTemplate<VBox> {
   void ArrangeChildren(const Rect& rect) override;
 
  private:
+  // The row that shows `index`, or nullptr when it is out of view.
+  Control* RowOf(int index) const;
+
   VirtualListProvider* provider_ = nullptr;
   int row_height_ = 0;
   std::vector<int> row_items_;
+  int selected_item_ = -1;
 };
 
 class TreeView : public ListBoxTemplate<VBox> {

@@ -174,9 +174,27 @@ void ScrollBox<Layout>::ArrangeChildren(const Rect& rect) {
     if (range_.cx > old_range.cx && pos_.x >= old_range.cx) pos_.x = range_.cx;
   }
   pos_ = {std::clamp(pos_.x, 0, range_.cx), std::clamp(pos_.y, 0, range_.cy)};
+  laid_out_next_.clear();
   Layout::ArrangeChildren({view_.left - pos_.x, view_.top - pos_.y, view_.left - pos_.x + content_.cx,
                            view_.top - pos_.y + content_.cy});
+  std::sort(laid_out_next_.begin(), laid_out_next_.end());
+  laid_out_.swap(laid_out_next_);
   PlaceBars(rect);
+}
+
+template <typename Layout>
+void ScrollBox<Layout>::PlaceChild(Control* child, const Rect& rect) {
+  const bool in_view = !rect.Intersect(view_).IsEmpty();
+  // A child that was in view is laid out once more as it leaves, so that nothing inside it stays behind where
+  // the view shows; after that it moves by its own rectangle alone.
+  if (in_view || !child->IsContainer() || !DefersLayoutOf(child) ||
+      std::binary_search(laid_out_.begin(), laid_out_.end(), child)) {
+    child->SetPos(rect);
+    if (in_view) laid_out_next_.push_back(child);
+    return;
+  }
+  static_cast<Box*>(child)->MarkLayoutDirty();
+  child->Control::SetPos(rect, false);
 }
 
 template <typename Layout>

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "skin/box.h"
 #include "skin/scrollbar.h"
@@ -55,6 +56,14 @@ class ScrollBox : public Layout {
   void ShowBars(bool shown);
   // The wheel turned over the box or a control inside it.
   virtual void OnWheel(int delta) { ScrollByWheel(delta); }
+  // Children in view are laid out in full; a child out of view that may wait (DefersLayoutOf) gets only its own
+  // rectangle, and its inside is laid out when it comes into view. Long lists then cost per item in view.
+  void PlaceChild(Control* child, const Rect& rect) override;
+  // Whether `child` is a container whose inner layout may wait while it is out of view.
+  virtual bool DefersLayoutOf(const Control* child) const {
+    (void)child;
+    return false;
+  }
 
   std::unique_ptr<ScrollBar> vbar_, hbar_;
   bool vbar_on_ = false, hbar_on_ = false;
@@ -67,6 +76,9 @@ class ScrollBox : public Layout {
   bool hold_end_ = false;
   Rect bar_padding_;
   bool arranging_ = false;
+  // Children laid out in full at the last arrangement, sorted; compared by address only, never followed.
+  std::vector<const Control*> laid_out_;
+  std::vector<const Control*> laid_out_next_;
 };
 
 extern template class ScrollBox<Box>;

@@ -1,5 +1,7 @@
 #include "skin/slider.h"
 
+#include <gdk/gdkkeysyms.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -82,6 +84,34 @@ void Slider::ChangeValueByUser(long long v) {
   SendEvent(EventType::kValueChange);
 }
 
+bool Slider::KeyMovesValue(unsigned key) {
+  const long long step = step_;
+  switch (key) {
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down:
+      ChangeValueByUser(value_ - step);
+      return true;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up:
+      ChangeValueByUser(value_ + step);
+      return true;
+    case GDK_KEY_Home:
+    case GDK_KEY_KP_Home:
+      ChangeValueByUser(min_);
+      return true;
+    case GDK_KEY_End:
+    case GDK_KEY_KP_End:
+      ChangeValueByUser(max_);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void Slider::HandleEvent(EventArgs& event) {
   if (!event.sender) event.sender = this;
   if (!enabled_) {
@@ -123,6 +153,13 @@ void Slider::HandleEvent(EventArgs& event) {
       if (!dragging_ && thumb_state_ != ControlState::kNormal) {
         thumb_state_ = ControlState::kNormal;
         Invalidate();
+      }
+      break;
+    case EventType::kKeyDown:
+      if (KeyMovesValue(event.key)) {
+        // Taken here: the slider's own handlers see the key, a list around it does not move as well.
+        if (!alive.expired()) FireOwnHandlers(event);
+        return;
       }
       break;
     case EventType::kScrollWheel:

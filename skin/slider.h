@@ -1,5 +1,6 @@
 // Slider: a progress bar with a thumb. The mouse sets the value by pressing on the bar and dragging the thumb; the
-// wheel moves it by "step". Changes made by the user raise "valuechange".
+// wheel and the arrow keys move it by "step" (Left/Down less, Right/Up more), Home and End to "min" and "max".
+// Changes made by the user raise "valuechange".
 #pragma once
 
 #include <string>
@@ -31,6 +32,8 @@ class Slider : public Progress {
   void PaintStatusImage(cairo_t* cr) override;
   // Sets the value held within min..max and raises "valuechange" when it changed.
   void ChangeValueByUser(long long v);
+  // Applies a key that moves the value; false for other keys. The slider may be gone when this returns.
+  bool KeyMovesValue(unsigned key);
 
   int step_ = 1;
   Size thumb_size_{10, 10};

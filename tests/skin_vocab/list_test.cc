@@ -343,6 +343,51 @@ TEST_F(ListTest, ExtremeNumbersFromSkinsStayInRange) {
   EXPECT_GE(Find("t2")->GetPos().left, 0);
 }
 
+TEST_F(ListTest, ItemsOutOfViewAreLaidOutWhenTheyComeIntoView) {
+  // 200 items of 20 pixels, each with a label inset by its margin, in a view 100 pixels high.
+  std::string body = R"(<VListBox name="l">)";
+  for (int i = 0; i < 200; ++i) {
+    const std::string n = std::to_string(i);
+    body += R"(<ListContainerElement name="e)" + n + R"(" height="20" bkcolor=")" + (i % 2 ? "green" : "red") +
+            R"("><Label name="t)" + n + R"(" text="x" width="stretch" height="stretch" margin="5,2,5,2" bkcolor="blue"/>)" +
+            "</ListContainerElement>";
+  }
+  Build(body + "</VListBox>", {100, 100});
+  auto* l = Find<VListBox>("l");
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->GetScrollRange().cy, 3900);
+  auto inside = [this](int i) {
+    const Rect item = Find("e" + std::to_string(i))->GetPos();
+    return Find("t" + std::to_string(i))->GetPos() == Rect{item.left + 5, item.top + 2, item.right - 5, item.bottom - 2};
+  };
+  EXPECT_TRUE(inside(0));
+  EXPECT_TRUE(inside(4));
+  // Far items have their own place at once (selection and scrolling rely on it).
+  EXPECT_EQ(Find("e150")->GetPos(), (Rect{0, 3000, 100, 3020}));
+  // Scrolled into view, an item's inside follows it: hit testing and pixels find the label there.
+  l->SetScrollPos({0, 3000});
+  host_->Paint();
+  EXPECT_TRUE(inside(150));
+  EXPECT_EQ(host_->root()->FindControlAt({50, 10}), Find("t150"));
+  Paint();
+  EXPECT_EQ(Rgb(2, 10), kRed);
+  EXPECT_EQ(Rgb(50, 10), kBlue);
+  // What left the view took its inside with it: nothing of item 0 stays where the view shows.
+  EXPECT_TRUE(inside(0));
+  EXPECT_LT(Find("t0")->GetPos().bottom, 0);
+  // Selecting a far item by program code scrolls to it and lays it out.
+  l->SelectItem(40);
+  host_->Paint();
+  EXPECT_EQ(Find("e40")->GetPos(), (Rect{0, 0, 100, 20}));
+  EXPECT_TRUE(inside(40));
+  // A size change inside a far item is laid out when that item is shown.
+  Find("t100")->SetMargin({1, 1, 1, 1});
+  host_->Paint();
+  l->SetScrollPos({0, 2000});
+  host_->Paint();
+  EXPECT_EQ(Find("t100")->GetPos(), (Rect{1, 1, 99, 19}));
+}
+
 class Numbers : public VirtualListProvider {
  public:
   size_t GetItemCount() const override { return count; }
