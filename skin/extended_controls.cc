@@ -4,6 +4,7 @@
 #include "skin/control.h"
 #include "skin/list_box.h"
 #include "skin/progress.h"
+#include "skin/rich_edit.h"
 #include "skin/scrollbar.h"
 #include "skin/slider.h"
 #include "skin/tile_layout.h"
@@ -24,6 +25,7 @@ std::unique_ptr<Control> CreateExtendedControl(const std::string& element) {
   if (element == "TreeView") return std::make_unique<TreeView>();
   if (element == "ListContainerElement") return std::make_unique<ListContainerElement>();
   if (element == "TreeNode") return std::make_unique<TreeNode>();
+  if (element == "RichEdit") return std::make_unique<RichEdit>();
   return nullptr;
 }
 
