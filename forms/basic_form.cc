@@ -35,7 +35,16 @@ void BasicForm::InitWindow() {
     comp::CefManager::Instance().TrustCertificateForHosts(hosts_.certificate,
                                                           {hosts_.platform, hosts_.payment, hosts_.game});
   }
-  if (login_window()) return;
+  // Should the start window not be drawn soon (hidden at once, a slow display), the login view does not wait on it.
+  base::ThreadManager::PostWeakDelayedTask(base::kUiThreadId, *this, [this] { CreateLoginWindow(); },
+                                           std::chrono::milliseconds(1000));
+}
+
+void BasicForm::OnFirstPaint() { CreateLoginWindow(); }
+
+void BasicForm::CreateLoginWindow() {
+  if (login_created_) return;
+  login_created_ = true;
 
   auto* login = new CefForm(identity_.uid, identity_.filename, identity_.token, login_address_, hosts_);
   login->SetStartWindow(StartWindowHandle(this));

@@ -34,14 +34,19 @@ class BasicForm : public ui::WindowImplBase {
   void InitWindow() override;
   bool OnClose(int result) override;
   void OnMove() override;
+  void OnFirstPaint() override;
 
  private:
   bool OnClick(ui::EventArgs& args);
   // Places the login window at the dock offset from this window's top-left corner, keeping its size.
   void DockLoginWindow(bool show);
+  // Creates the login window, once. It waits for the start window's first frame, so that the engine's work for
+  // the login view does not hold back the first sight of the start screen.
+  void CreateLoginWindow();
 
   CefForm* login_window_ = nullptr;
   std::weak_ptr<base::WeakFlag> login_alive_;
+  bool login_created_ = false;
   CefGameForm* game_window_ = nullptr;
   std::weak_ptr<base::WeakFlag> game_alive_;
   PlayerIdentity identity_;

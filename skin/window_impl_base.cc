@@ -640,6 +640,10 @@ void WindowImplBase::HandleDraw(cairo_t* cr) {
   cairo_save(cr);
   root_->Paint(cr, dirty);
   cairo_restore(cr);
+  if (!painted_) {
+    painted_ = true;
+    base::ThreadManager::PostWeakTask(base::kUiThreadId, *this, [this] { OnFirstPaint(); });
+  }
   // Alpha fix: inside the root shrunk by the insets, translucent pixels that drawing left behind become opaque
   // (their colour kept, as if over black). Only translucent windows without the shadow box need it.
   const WindowSettings& settings = GetSettings();

@@ -117,6 +117,9 @@ class WindowImplBase : public WindowHost, public base::SupportWeakCallback {
   virtual bool OnButtonClick(EventArgs& event);
   // The native window is gone; the default deletes the object.
   virtual void OnFinalMessage();
+  // Runs once, in a task after the window's first frame was drawn: work that need not delay the first sight of
+  // the window goes here.
+  virtual void OnFirstPaint() {}
 
   // Sets the root control and binds the tree to the window. The window owns it.
   void AttachRoot(std::unique_ptr<Control> root);
@@ -173,6 +176,7 @@ class WindowImplBase : public WindowHost, public base::SupportWeakCallback {
   Rect restore_rect_;        // where an emulated maximise returns to
   bool emulated_maximize_ = false;
   bool layout_pending_ = false;
+  bool painted_ = false;
   guint layout_source_ = 0;
   bool composited_ = false;
   bool closing_ = false;
