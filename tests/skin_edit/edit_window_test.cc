@@ -1,0 +1,330 @@
+// The text field in a real window on Xvfb with openbox: typing with xdotool, the real clipboard, masking, filtering,
+// the limit, Enter and Tab rules, read-only, focus, and that the field shows the skin under it.
+#include <gdk/gdk.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "skin/rich_edit.h"
+#include "tests/skin_window/window_fixture.h"
+
+namespace qvtest {
+namespace {
+
+using std::chrono::milliseconds;
+using ui::RichEdit;
+
+const char kEditXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window size="420,400">
+  <VBox bkcolor="white" name="body" padding="10,10,10,10" childmargin="6">
+    <RichEdit name="plain" height="30" multiline="false" bkcolor="grey" normaltextcolor="black" padding="4,4,4,4"
+              align="vcenter"/>
+    <RichEdit name="second" height="30" multiline="false" bkcolor="grey" normaltextcolor="black"/>
+    <RichEdit name="pwd" height="30" password="true" bkcolor="grey" normaltextcolor="black"/>
+    <RichEdit name="num" height="30" number="true" multiline="false" bkcolor="grey" normaltextcolor="black"/>
+    <RichEdit name="ro" height="30" readonly="true" text="fixed" multiline="false" bkcolor="grey"/>
+    <RichEdit name="multi" height="60" wantreturnmsg="true" bkcolor="grey" normaltextcolor="black"/>
+    <RichEdit name="ctrl" height="60" wantreturnmsg="true" returnmsgwantctrl="true" bkcolor="grey"
+              normaltextcolor="black"/>
+    <RichEdit name="green" height="40" multiline="false" bkcolor="green" normaltextcolor="white"
+              wanttab="false" promptmode="true" prompttext="Prompt" promptcolor="white"/>
+  </VBox>
+</Window>
+)";
+
+constexpr ui::Rect kStart{100, 100, 520, 500};
+
+class EditWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { skins_.Add("test/edit.xml", kEditXml); }
+
+  TestWindow* Open() {
+    auto* w = new TestWindow("edit.xml", std::make_shared<WindowRecord>());
+    if (!w->Create(nullptr, "Edit test")) {
+      delete w;
+      ADD_FAILURE() << "creation failed";
+      return nullptr;
+    }
+    alive_ = w->GetWeakFlag();
+    w->SetPos(kStart);
+    w->ShowWindow(true, true);
+    const bool ready = WaitFor([&]() {
+      ui::Control* last = w->FindControl("green");
+      return w->IsWindowVisible() && w->IsActive() && w->GetPos() == kStart && last && !last->GetPos().IsEmpty();
+    });
+    EXPECT_TRUE(ready) << "window not shown at its place";
+    Pump(milliseconds(200));
+    window_ = w;
+    return w;
+  }
+
+  void CloseWindow() {
+    if (alive_.expired()) return;
+    window_->Close();
+    WaitFor([&]() { return alive_.expired(); });
+  }
+
+  RichEdit* Edit(const std::string& name) { return dynamic_cast<RichEdit*>(window_->FindControl(name)); }
+
+  // Clicks into an edit and waits until it has the keyboard.
+  void Focus(RichEdit* edit) {
+    MouseClick(ScreenCenter(*window_, edit->GetName()));
+    EXPECT_TRUE(WaitFor([&]() { return edit->GetNativeWidget() && gtk_widget_has_focus(edit->GetNativeWidget()); }))
+        << edit->GetName();
+    EXPECT_EQ(window_->GetFocusControl(), edit);
+  }
+
+  static void Type(const std::string& text) {
+    ShellPumping("xdotool type --delay 30 '" + text + "'");
+    Pump(milliseconds(100));
+  }
+  static void Keys(const std::string& keys) {
+    ShellPumping("xdotool key --delay 50 " + keys);
+    Pump(milliseconds(100));
+  }
+
+  SkinFolder skins_;
+  TestWindow* window_ = nullptr;
+  std::weak_ptr<base::WeakFlag> alive_;
+};
+
+TEST_F(EditWindowTest, TypingClickFocusAndTextChangeEvents) {
+  RunOnUiThread([&]() {
+    ASSERT_TRUE(Open());
+    RichEdit* plain = Edit("plain");
+    ASSERT_TRUE(plain && plain->GetNativeWidget());
+    EXPECT_TRUE(GTK_IS_ENTRY(plain->GetNativeWidget()));
+    EXPECT_TRUE(GTK_IS_TEXT_VIEW(Edit("multi")->GetNativeWidget()));
+    int changes = 0;
+    plain->AttachEvent(ui::EventType::kTextChange, [&](ui::EventArgs&) { return ++changes, true; });
+    Focus(plain);
+    Type("Hello world");
+    EXPECT_TRUE(WaitFor([&]() { return plain->GetText() == "Hello world"; })) << plain->GetText();
+    EXPECT_GE(changes, 11);
+    Keys("BackSpace BackSpace");
+    EXPECT_TRUE(WaitFor([&]() { return plain->GetText() == "Hello wor"; })) << plain->GetText();
+
+    // Clicking another edit moves both the GTK and the kit focus; the first keeps its text.
+    Focus(Edit("second"));
+    EXPECT_FALSE(gtk_widget_has_focus(plain->GetNativeWidget()));
+    Type("x");
+    EXPECT_EQ(Edit("second")->GetText(), "x");
+    EXPECT_EQ(plain->GetText(), "Hello wor");
+
+    // Program focus reaches the widget too.
+    plain->SetFocus();
+    EXPECT_TRUE(WaitFor([&]() { return gtk_widget_has_focus(plain->GetNativeWidget()); }));
+    CloseWindow();
+  });
+}
+
+TEST_F(EditWindowTest, AHandlerMayRemoveTheEditItIsTypedInto) {
+  RunOnUiThread([&]() {
+    ASSERT_TRUE(Open());
+    RichEdit* second = Edit("second");
+    auto* body = dynamic_cast<ui::Box*>(window_->FindControl("body"));
+    ASSERT_TRUE(body);
+    int changes = 0;
+    second->AttachEvent(ui::EventType::kTextChange, [&](ui::EventArgs&) {
+      ++changes;
+      body->Remove(second);
+      return true;
+    });
+    Focus(second);
+    Type("ab");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(window_->FindControl("second"), nullptr);
+    // The others still work.
+    RichEdit* plain = Edit("plain");
+    Focus(plain);
+    Type("c");
+    EXPECT_TRUE(WaitFor([&]() { return plain->GetText() == "c"; }));
+    CloseWindow();
+  });
+}
+
+TEST_F(EditWindowTest, SelectionCopyAndPasteGoThroughTheRealClipboard) {
+  RunOnUiThread([&]() {
+    ASSERT_TRUE(Open());
+    RichEdit* plain = Edit("plain");
+    RichEdit* second = Edit("second");
+    RichEdit* num = Edit("num");
+    plain->SetText("copy a1b2 me");
+    Focus(plain);
+    Keys("ctrl+a ctrl+c");
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    base::GCharPtr copied(gtk_clipboard_wait_for_text(clipboard));
+    ASSERT_TRUE(copied);
+    EXPECT_STREQ(copied.get(), "copy a1b2 me");
+
+    Focus(second);
+    Keys("ctrl+v ctrl+v");
+    EXPECT_TRUE(WaitFor([&]() { return second->GetText() == "copy a1b2 mecopy a1b2 me"; })) << second->GetText();
+
+    // Pasted into a number field only the digits stay.
+    Focus(num);
+    Keys("ctrl+v");
+    EXPECT_TRUE(WaitFor([&]() { return num->GetText() == "12"; })) << num->GetText();
+
+    // Program selection and cut; the clipboard holds what was cut.
+    second->SetSel(0, 4);
+    EXPECT_EQ(second->GetSelText(), "copy");
+    second->Cut();
+    EXPECT_EQ(second->GetText(), " a1b2 mecopy a1b2 me");
+    copied.reset(gtk_clipboard_wait_for_text(clipboard));
+    EXPECT_STREQ(copied.get(), "copy");
+
+    // A masked field gives nothing to the clipboard.
+    RichEdit* pwd = Edit("pwd");
+    pwd->SetText("hidden");
+    Focus(pwd);
+    Keys("ctrl+a ctrl+c");
+    copied.reset(gtk_clipboard_wait_for_text(clipboard));
+    EXPECT_STREQ(copied.get(), "copy");
+    CloseWindow();
+  });
+}
+
+TEST_F(EditWindowTest, PasswordNumberLimitAndReadOnly) {
+  RunOnUiThread([&]() {
+    ASSERT_TRUE(Open());
+    RichEdit* pwd = Edit("pwd");
+    Focus(pwd);
+    Type("s3cret");
+    EXPECT_TRUE(WaitFor([&]() { return pwd->GetText() == "s3cret"; })) << pwd->GetText();
+    // What the widget lays out and draws is the mask.
+    GtkWidget* entry = pwd->GetNativeWidget();
+    ASSERT_TRUE(GTK_IS_ENTRY(entry));
+    EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(entry)));
+    EXPECT_STREQ(pango_layout_get_text(gtk_entry_get_layout(GTK_ENTRY(entry))), ui::MaskEditText("s3cret").c_str());
+    EXPECT_EQ(pwd->GetDisplayText(), ui::MaskEditText("s3cret"));
+
+    RichEdit* num = Edit("num");
+    Focus(num);
+    Type("a1b2-3c");
+    EXPECT_TRUE(WaitFor([&]() { return num->GetText() == "123"; })) << num->GetText();
+
+    RichEdit* second = Edit("second");
+    second->SetLimitText(5);
+    Focus(second);
+    Type("abcdefgh");
+    EXPECT_TRUE(WaitFor([&]() { return second->GetText() == "abcde"; }));
+    Pump(milliseconds(200));
+    EXPECT_EQ(second->GetText(), "abcde");
+    // Room made by deleting takes typing again, up to the limit.
+    Keys("BackSpace BackSpace");
+    Type("XYZ");
+    EXPECT_TRUE(WaitFor([&]() { return second->GetText() == "abcXY"; })) << second->GetText();
+
+    RichEdit* ro = Edit("ro");
+    int changes = 0;
+    ro->AttachEvent(ui::EventType::kTextChange, [&](ui::EventArgs&) { return ++changes, true; });
+    Focus(ro);
+    Type("typed");
+    Keys("BackSpace ctrl+v");
+    Pump(milliseconds(200));
+    EXPECT_EQ(ro->GetText(), "fixed");
+    EXPECT_EQ(changes, 0);
+    CloseWindow();
+  });
+}
+
+TEST_F(EditWindowTest, EnterRaisesReturnOrIsTypedAndTabFollowsWantTab) {
+  RunOnUiThread([&]() {
+    ASSERT_TRUE(Open());
+    RichEdit* multi = Edit("multi");
+    RichEdit* ctrl = Edit("ctrl");
+    int multi_returns = 0, ctrl_returns = 0;
+    multi->AttachEvent(ui::EventType::kReturn, [&](ui::EventArgs&) { return ++multi_returns, true; });
+    ctrl->AttachEvent(ui::EventType::kReturn, [&](ui::EventArgs&) { return ++ctrl_returns, true; });
+
+    Focus(multi);
+    Type("a");
+    Keys("Return");
+    Type("b");
+    Keys("ctrl+Return");
+    Type("c");
+    EXPECT_TRUE(WaitFor([&]() { return multi->GetText() == "ab\nc"; })) << multi->GetText();
+    EXPECT_EQ(multi_returns, 1);
+
+    Focus(ctrl);
+    Type("a");
+    Keys("Return");
+    Type("b");
+    Keys("ctrl+Return");
+    Type("c");
+    EXPECT_TRUE(WaitFor([&]() { return ctrl->GetText() == "a\nbc"; })) << ctrl->GetText();
+    EXPECT_EQ(ctrl_returns, 1);
+
+    // Tab is typed where it is wanted (the default) ...
+    Keys("Tab");
+    EXPECT_TRUE(WaitFor([&]() { return ctrl->GetText() == "a\nbc\t"; })) << ctrl->GetText();
+
+    // ... and elsewhere raises "tab" and moves the focus on, the kit's focus with it.
+    RichEdit* green = Edit("green");
+    int tabs = 0;
+    green->AttachEvent(ui::EventType::kTab, [&](ui::EventArgs&) { return ++tabs, true; });
+    Focus(green);
+    Keys("Tab");
+    EXPECT_EQ(tabs, 1);
+    EXPECT_EQ(green->GetText(), "");
+    EXPECT_TRUE(WaitFor([&]() { return !gtk_widget_has_focus(green->GetNativeWidget()); }));
+    EXPECT_NE(window_->GetFocusControl(), green);
+    EXPECT_NE(dynamic_cast<RichEdit*>(window_->GetFocusControl()), nullptr);
+    CloseWindow();
+  });
+}
+
+TEST_F(EditWindowTest, TheFieldShowsTheSkinUnderIt) {
+  RunOnUiThread([&]() {
+    ASSERT_TRUE(Open());
+    RichEdit* green = Edit("green");
+    Pump(milliseconds(200));
+    GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(window_->GetNativeWindow()));
+    auto pixel = [&](int x, int y) -> uint32_t {
+      GdkPixbuf* pb = gdk_pixbuf_get_from_window(gw, x, y, 1, 1);
+      if (!pb) return 0;
+      const guchar* p = gdk_pixbuf_get_pixels(pb);
+      const uint32_t rgb = (p[0] << 16) | (p[1] << 8) | p[2];
+      g_object_unref(pb);
+      return rgb;
+    };
+    // The text area's corners show the skin's green, not a GTK background, while the prompt is drawn in white.
+    const ui::Rect area = green->GetTextArea();
+    EXPECT_EQ(pixel(area.left + 1, area.top + 1), 0x30A040u);
+    EXPECT_EQ(pixel(area.right - 2, area.bottom - 2), 0x30A040u);
+    auto white_pixels = [&]() {
+      GdkPixbuf* pb = gdk_pixbuf_get_from_window(gw, area.left, area.top, area.width(), area.height());
+      int n = 0;
+      const int stride = gdk_pixbuf_get_rowstride(pb), channels = gdk_pixbuf_get_n_channels(pb);
+      const guchar* px = gdk_pixbuf_get_pixels(pb);
+      for (int y = 0; y < area.height(); ++y) {
+        for (int x = 0; x < area.width(); ++x) {
+          const guchar* p = px + y * stride + x * channels;
+          n += p[0] > 200 && p[1] > 200 && p[2] > 200;
+        }
+      }
+      g_object_unref(pb);
+      return n;
+    };
+    EXPECT_GT(white_pixels(), 20) << "prompt not drawn";
+    Focus(green);
+    Type("ok");
+    EXPECT_TRUE(WaitFor([&]() { return green->GetText() == "ok"; }));
+    Pump(milliseconds(200));
+    EXPECT_EQ(pixel(area.right - 2, area.bottom - 2), 0x30A040u);
+    EXPECT_GT(white_pixels(), 20) << "typed text not drawn in the skin's colour";
+
+    // Hidden with its control, and back.
+    green->SetVisible(false);
+    EXPECT_FALSE(gtk_widget_is_drawable(green->GetNativeWidget()));
+    green->SetVisible(true);
+    EXPECT_TRUE(WaitFor([&]() { return gtk_widget_is_drawable(green->GetNativeWidget()); }));
+    if (const char* shot = std::getenv("QV_EDIT_SCREENSHOT")) ShellPumping(std::string("import -window root ") + shot);
+    CloseWindow();
+  });
+}
+
+}  // namespace
+}  // namespace qvtest
