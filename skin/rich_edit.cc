@@ -173,6 +173,17 @@ class RichEdit::Native {
       if (e->button == GDK_BUTTON_PRIMARY && !self->owner_->IsFocused()) self->owner_->SetFocus();
       return FALSE;
     }));
+    // The kit does not see the pointer over the widget: entering it counts as a move of the window's pointer to
+    // that place, so that hot tracking moves to the edit (and off the control the pointer came from).
+    std::vector<GtkWidget*> crossing{outer_.get()};
+    if (keys != outer_.get()) crossing.push_back(keys);
+    for (GtkWidget* w : crossing) {
+      gtk_widget_add_events(w, GDK_ENTER_NOTIFY_MASK);
+      Connect(w, "enter-notify-event", G_CALLBACK(+[](GtkWidget* widget, GdkEventCrossing* e, Native*) -> gboolean {
+        ForwardPointer(widget, e);
+        return FALSE;
+      }));
+    }
     // Pointer events the widget leaves unhandled must not reach the window in the widget's coordinates.
     for (const char* signal : {"button-press-event", "button-release-event", "motion-notify-event", "scroll-event"}) {
       Connect(outer_.get(), signal, G_CALLBACK(+[](GtkWidget*, GdkEvent*, Native*) -> gboolean { return TRUE; }),
@@ -359,6 +370,26 @@ class RichEdit::Native {
   }
 
  private:
+  static void ForwardPointer(GtkWidget* widget, const GdkEventCrossing* e) {
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    GdkWindow* top_window = GTK_IS_WINDOW(top) ? gtk_widget_get_window(top) : nullptr;
+    if (!top_window) return;
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(top_window, &ox, &oy);
+    GdkEvent* motion = gdk_event_new(GDK_MOTION_NOTIFY);
+    motion->motion.window = GDK_WINDOW(g_object_ref(top_window));
+    motion->motion.send_event = TRUE;
+    motion->motion.time = e->time;
+    motion->motion.x = e->x_root - ox;
+    motion->motion.y = e->y_root - oy;
+    motion->motion.x_root = e->x_root;
+    motion->motion.y_root = e->y_root;
+    motion->motion.state = e->state;
+    gdk_event_set_device(motion, gdk_event_get_device(reinterpret_cast<const GdkEvent*>(e)));
+    gtk_widget_event(top, motion);
+    gdk_event_free(motion);
+  }
+
   void Connect(gpointer instance, const char* signal, GCallback cb, bool after = false) {
     const gulong id = after ? g_signal_connect_after(instance, signal, cb, this)
                             : g_signal_connect(instance, signal, cb, this);

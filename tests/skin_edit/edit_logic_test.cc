@@ -339,5 +339,26 @@ TEST_F(EditLogicTest, DrawsItsTextMaskedOrThePromptWithoutANativeWidget) {
   EXPECT_GT(ink(80, 0xFF000000), 0);
 }
 
+TEST_F(EditLogicTest, FocusedImageShowsOnlyWhileTheEditHasTheFocus) {
+  WritePng("focus.png", 8, 8, [](cairo_t* cr) { Fill(cr, 0, 0, 8, 8, 0xFF0000); });
+  HeadlessHost host;
+  ASSERT_TRUE(host.LoadSkin(R"(<Window size="100,80"><VBox bkcolor="white">
+      <RichEdit name="e" height="40" focusedimage="file='focus.png' dest='0,0,8,8'"/>
+      <Button name="b" height="40"/>
+    </VBox></Window>)"));
+  host.Layout({100, 80});
+  host.Paint();
+  EXPECT_EQ(host.PixelAt(2, 2), 0xFFFFFFFFu);
+  host.input().ButtonDown({50, 20});
+  host.input().ButtonUp({50, 20});
+  ASSERT_EQ(host.GetFocusControl(), host.FindControl("e"));
+  host.Paint();
+  EXPECT_EQ(host.PixelAt(2, 2), 0xFFFF0000u);
+  host.input().ButtonDown({50, 60});
+  host.input().ButtonUp({50, 60});
+  host.Paint();
+  EXPECT_EQ(host.PixelAt(2, 2), 0xFFFFFFFFu);
+}
+
 }  // namespace
 }  // namespace ui::test

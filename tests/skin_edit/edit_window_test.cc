@@ -144,6 +144,28 @@ TEST_F(EditWindowTest, AHandlerMayRemoveTheEditItIsTypedInto) {
   });
 }
 
+TEST_F(EditWindowTest, HotStateFollowsThePointerOverTheField) {
+  RunOnUiThread([&]() {
+    ASSERT_TRUE(Open());
+    RichEdit* plain = Edit("plain");
+    RichEdit* second = Edit("second");
+    auto move = [&](ui::Point p) {
+      ShellPumping("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y));
+      Pump(milliseconds(150));
+    };
+    // The centres lie on the native widgets: the kit still sees the pointer arrive there.
+    move({kStart.left - 40, kStart.top - 40});
+    move(ScreenCenter(*window_, "plain"));
+    EXPECT_TRUE(WaitFor([&]() { return plain->GetState() == ui::ControlState::kHot; }));
+    move(ScreenCenter(*window_, "second"));
+    EXPECT_TRUE(WaitFor([&]() { return second->GetState() == ui::ControlState::kHot; }));
+    EXPECT_EQ(plain->GetState(), ui::ControlState::kNormal);
+    move({kStart.left + 3, kStart.top + 3});
+    EXPECT_TRUE(WaitFor([&]() { return second->GetState() == ui::ControlState::kNormal; }));
+    CloseWindow();
+  });
+}
+
 TEST_F(EditWindowTest, SelectionCopyAndPasteGoThroughTheRealClipboard) {
   RunOnUiThread([&]() {
     ASSERT_TRUE(Open());
