@@ -248,6 +248,20 @@ TEST_F(EditWindowTest, PasswordNumberLimitAndReadOnly) {
     Pump(milliseconds(200));
     EXPECT_EQ(ro->GetText(), "fixed");
     EXPECT_EQ(changes, 0);
+
+    // Disabled while focused: the keyboard leaves it, and a click does not bring it back.
+    Focus(second);
+    second->SetEnabled(false);
+    EXPECT_FALSE(gtk_widget_has_focus(second->GetNativeWidget()));
+    EXPECT_FALSE(gtk_widget_is_sensitive(second->GetNativeWidget()));
+    MouseClick(ScreenCenter(*window_, "second"));
+    Type("q");
+    EXPECT_EQ(second->GetText(), "abcXY");
+    EXPECT_NE(window_->GetFocusControl(), second);
+    second->SetEnabled(true);
+    Focus(second);
+    Keys("BackSpace");
+    EXPECT_TRUE(WaitFor([&]() { return second->GetText() == "abcX"; })) << second->GetText();
     CloseWindow();
   });
 }
