@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "skin/animation.h"
 #include "skin/markup/values.h"
 #include "skin/window_host.h"
 
@@ -454,6 +455,18 @@ Size VBox::EstimateSize(Size available) { return EstimateFlowSize(available, fal
 
 // ---- TabBox ----
 
+namespace {
+constexpr int kSwitchMs = 250;
+}  // namespace
+
+TabBox::TabBox() = default;
+
+TabBox::~TabBox() {
+  // The children go with the box; nothing of the switch may touch them from here on.
+  if (switch_animation_) switch_animation_->Stop();
+  sliding_.clear();
+}
+
 bool TabBox::SetAttribute(const std::string& name, const std::string& value) {
   if (name == "selectedid") {
     const int index = markup::ParseInt(value);
@@ -481,21 +494,69 @@ void TabBox::OnChildAdded(Control* child) {
   if (index != cur_sel_) child->SetVisible(false);
 }
 
+bool TabBox::IsSwitching() const { return switch_animation_ && switch_animation_->IsRunning(); }
+
 bool TabBox::SelectItem(int index) {
   if (index < 0 || static_cast<size_t>(index) >= items_.size()) return false;
+  // A switch still running ends first, so that every child starts this one from a settled state.
+  if (IsSwitching()) switch_animation_->Finish();
   const int old = cur_sel_;
   cur_sel_ = index;
+  // The box animates only what can be seen; a switch made while building or hidden is instant.
+  const bool animate = fade_switch_ && old != index && window_ && IsVisible() && !rect_.IsEmpty();
+  switch_direction_ = index > old ? 1 : -1;
+  sliding_.clear();
   for (size_t i = 0; i < items_.size(); ++i) {
     Control* c = items_[i].get();
     const bool show = static_cast<int>(i) == index;
-    if (fade_switch_ && (static_cast<int>(i) == old || show)) {
-      c->SetFadeVisible(show);
-    } else {
+    const bool involved = static_cast<int>(i) == old || show;
+    if (!animate || !involved) {
       c->SetVisible(show);
+    } else if (c->HasShowHideAnimation()) {
+      c->SetFadeVisible(show);
+    } else if (show || c->IsOwnVisible()) {
+      sliding_.push_back({c, c->GetWeakFlag(), show, c->GetRenderOffset(), c->GetAlpha()});
+      if (show) c->SetVisible(true);
     }
+  }
+  if (!sliding_.empty()) {
+    if (!switch_animation_) switch_animation_ = std::make_unique<Animation>();
+    StepSwitch(0);
+    switch_animation_->Start(0, 255, kSwitchMs, [this](int v) { StepSwitch(v); }, [this] { EndSwitch(); });
   }
   if (old != index) SendEvent(EventType::kSelect);
   return true;
+}
+
+void TabBox::StepSwitch(int progress) {
+  const int width = rect_.width();
+  for (const Sliding& s : sliding_) {
+    if (s.alive.expired()) continue;
+    // The entering child travels from one side to its place; the leaving one from its place to the other side.
+    const int away = s.entering ? 255 - progress : progress;
+    const int dx = width * away / 255 * (s.entering ? switch_direction_ : -switch_direction_);
+    s.control->SetRenderOffset({s.offset.x + dx, s.offset.y});
+    s.control->SetAlpha(s.alpha * (255 - away) / 255);
+  }
+  Invalidate();
+}
+
+void TabBox::EndSwitch() {
+  auto sliding = std::move(sliding_);
+  sliding_.clear();
+  for (const Sliding& s : sliding) {
+    if (s.alive.expired()) continue;
+    s.control->SetRenderOffset(s.offset);
+    s.control->SetAlpha(s.alpha);
+    if (!s.entering) s.control->SetVisible(false);
+  }
+  Invalidate();
+}
+
+void TabBox::FinishAnimations() {
+  Box::FinishAnimations();
+  if (switch_animation_) switch_animation_->Finish();
+  for (auto& item : items_) item->FinishAnimations();
 }
 
 bool TabBox::SelectItem(const std::string& name) {
@@ -506,6 +567,7 @@ bool TabBox::SelectItem(const std::string& name) {
 }
 
 bool TabBox::Remove(Control* control) {
+  if (IsSwitching()) switch_animation_->Finish();
   const int index = GetItemIndex(control);
   if (!Box::Remove(control)) return false;
   if (index == cur_sel_) {
@@ -518,6 +580,7 @@ bool TabBox::Remove(Control* control) {
 }
 
 void TabBox::RemoveAll() {
+  if (IsSwitching()) switch_animation_->Finish();
   Box::RemoveAll();
   cur_sel_ = -1;
 }

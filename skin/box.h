@@ -115,23 +115,52 @@ class VBox : public Box {
   void ArrangeChildren(const Rect& rect) override;
 };
 
+class Animation;
+
+// Shows one child at a time. With "fadeswitch" a switch is animated: the child that leaves slides out and fades
+// while the new one slides in from the side of its index; a child with show/hide animations of its own ("fadealpha",
+// "fadeinoutxfromleft", ...) uses those instead. Switching again while a switch runs first completes the running one.
 class TabBox : public Box {
  public:
+  TabBox();
+  ~TabBox() override;
   std::string GetType() const override { return "TabBox"; }
   bool SetAttribute(const std::string& name, const std::string& value) override;
   bool Remove(Control* control) override;
   void RemoveAll() override;
+  void FinishAnimations() override;
 
   int GetCurSel() const { return cur_sel_; }
   // Shows the child at `index` and hides the others; false for an index out of range.
   bool SelectItem(int index);
   bool SelectItem(const std::string& name);
   bool IsFadeSwitch() const { return fade_switch_; }
+  void SetFadeSwitch(bool fade) { fade_switch_ = fade; }
+  // True while a switch animation of the box itself runs.
+  bool IsSwitching() const;
 
  protected:
   void OnChildAdded(Control* child) override;
+
   int cur_sel_ = -1;
   bool fade_switch_ = false;
+
+ private:
+  // A child that the box slides during a switch, with what it had before, to give back at the end.
+  struct Sliding {
+    Control* control = nullptr;
+    std::weak_ptr<base::WeakFlag> alive;
+    bool entering = false;
+    Point offset;
+    int alpha = 255;
+  };
+  void StepSwitch(int progress);
+  // Ends the running switch: offsets and opacity back, the leaving children hidden.
+  void EndSwitch();
+
+  std::unique_ptr<Animation> switch_animation_;
+  std::vector<Sliding> sliding_;
+  int switch_direction_ = 1;  // 1: the new child comes in from the right
 };
 
 // Distributes `total` pixels over items with fixed sizes and stretch shares bounded by min/max. A pure function,

@@ -1,6 +1,8 @@
 #include "skin/extended_controls.h"
 
+#include "skin/child_box.h"
 #include "skin/circle_progress.h"
+#include "skin/combo.h"
 #include "skin/control.h"
 #include "skin/list_box.h"
 #include "skin/progress.h"
@@ -26,6 +28,8 @@ std::unique_ptr<Control> CreateExtendedControl(const std::string& element) {
   if (element == "ListContainerElement") return std::make_unique<ListContainerElement>();
   if (element == "TreeNode") return std::make_unique<TreeNode>();
   if (element == "RichEdit") return std::make_unique<RichEdit>();
+  if (element == "ChildBox") return std::make_unique<ChildBox>();
+  if (element == "Combo") return std::make_unique<Combo>();
   return nullptr;
 }
 
