@@ -284,6 +284,15 @@ void VirtualListBox::Refresh() {
   RelayoutSelf();
 }
 
+void VirtualListBox::PlaceContent() {
+  // Rows are placed (and filled) for the position by the arrangement itself.
+  if (provider_) {
+    ArrangeChildren(rect_);
+  } else {
+    ListBoxTemplate<VBox>::PlaceContent();
+  }
+}
+
 int VirtualListBox::GetCurSel() const { return provider_ ? selected_item_ : ListBoxTemplate<VBox>::GetCurSel(); }
 
 Control* VirtualListBox::RowOf(int index) const {

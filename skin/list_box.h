@@ -114,6 +114,7 @@ class VirtualListBox : public ListBoxTemplate<VBox> {
 
  protected:
   void ArrangeChildren(const Rect& rect) override;
+  void PlaceContent() override;
 
  private:
   // The row that shows `index`, or nullptr when it is out of view.

@@ -174,12 +174,17 @@ void ScrollBox<Layout>::ArrangeChildren(const Rect& rect) {
     if (range_.cx > old_range.cx && pos_.x >= old_range.cx) pos_.x = range_.cx;
   }
   pos_ = {std::clamp(pos_.x, 0, range_.cx), std::clamp(pos_.y, 0, range_.cy)};
+  PlaceContent();
+}
+
+template <typename Layout>
+void ScrollBox<Layout>::PlaceContent() {
   laid_out_next_.clear();
   Layout::ArrangeChildren({view_.left - pos_.x, view_.top - pos_.y, view_.left - pos_.x + content_.cx,
                            view_.top - pos_.y + content_.cy});
   std::sort(laid_out_next_.begin(), laid_out_next_.end());
   laid_out_.swap(laid_out_next_);
-  PlaceBars(rect);
+  PlaceBars(this->rect_);
 }
 
 template <typename Layout>
@@ -225,7 +230,12 @@ void ScrollBox<Layout>::SetScrollPos(Point pos) {
   pos = {std::clamp(pos.x, 0, range_.cx), std::clamp(pos.y, 0, range_.cy)};
   if (pos == pos_) return;
   pos_ = pos;
-  ArrangeChildren(this->rect_);
+  // Nothing changed size since the last layout: the content only moves, measured as it was.
+  if (this->IsLayoutDirty()) {
+    ArrangeChildren(this->rect_);
+  } else {
+    PlaceContent();
+  }
   this->Invalidate();
   this->SendEvent(EventType::kScrollChange);
 }

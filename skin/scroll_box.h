@@ -51,6 +51,8 @@ class ScrollBox : public Layout {
   // The content's size for a view of `view` (padding included).
   Size MeasureContent(Size view);
   ScrollBar* MakeBar(bool horizontal);
+  // Places the content at the scroll position, with the view and content size of the last layout, and the bars.
+  virtual void PlaceContent();
   // Places the bars in `rect` for the current range, position and view.
   void PlaceBars(const Rect& rect);
   void ShowBars(bool shown);

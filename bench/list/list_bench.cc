@@ -139,10 +139,38 @@ BuildTimes BuildOnce(const std::string& skin_path) {
   return t;
 }
 
-BuildTimes MedianBuild(int runs, const std::string& skin_path) {
+// The same for a VirtualListBox given 10,000 items by a provider: building includes handing it the provider.
+BuildTimes BuildVirtualOnce(const std::string& skin_path) {
+  BuildTimes t;
+  Items items;
+  auto t0 = Clock::now();
+  auto window = std::make_unique<BenchWindow>(skin_path);
+  if (!window->Create(nullptr, "List bench")) std::exit(1);
+  auto* vlist = dynamic_cast<ui::VirtualListBox*>(window->FindControl("vlist"));
+  if (!vlist) std::exit(1);
+  vlist->SetProvider(&items, kRowHeight);
+  auto t1 = Clock::now();
+  window->GetRoot()->SetPos({0, 0, kWidth, kHeight});
+  auto t2 = Clock::now();
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+  cairo_t* cr = cairo_create(surface);
+  window->GetRoot()->Paint(cr, {0, 0, kWidth, kHeight});
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  auto t3 = Clock::now();
+  cairo_surface_destroy(surface);
+  vlist->SetProvider(nullptr, kRowHeight);
+  window.reset();
+  t.build = Ms(t0, t1);
+  t.layout = Ms(t1, t2);
+  t.paint = Ms(t2, t3);
+  return t;
+}
+
+BuildTimes MedianBuild(int runs, const std::string& skin_path, BuildTimes (*build)(const std::string&) = BuildOnce) {
   std::vector<BuildTimes> all;
   for (int i = 0; i < runs; ++i) {
-    all.push_back(BuildOnce(skin_path));
+    all.push_back(build(skin_path));
     PumpFor(20);
   }
   std::sort(all.begin(), all.end(), [](const BuildTimes& a, const BuildTimes& b) { return a.total() < b.total(); });
@@ -279,6 +307,8 @@ int main(int argc, char** argv) {
   std::ofstream(dir / "global.xml") << Global();
   std::ofstream(dir / "plain.xml") << PlainSkin();
   std::ofstream(dir / "list.xml") << ListSkin();
+  std::ofstream(dir / "virtual.xml") << Window(R"(<VirtualListBox name="vlist" vscrollbar="true"/>)");
+  const std::string virtual_path = (dir / "virtual.xml").string();
   ui::GlobalManager::Startup(dir.string() + "/", "", "");
   const std::string plain_path = (dir / "plain.xml").string();
   const std::string list_path = (dir / "list.xml").string();
@@ -296,8 +326,16 @@ int main(int argc, char** argv) {
   std::printf("  %5d-item VListBox:         build %7.2f  layout %6.2f  paint %6.2f ms = %6.2f us per item\n", kItems,
               list.build, list.layout, list.paint, per_item);
   const bool build_met = per_item <= per_control;
-  std::printf("  RESULT build: per item / per plain control = %.2f (goal at most 1.00): %s\n", per_item / per_control,
-              build_met ? "MET" : "NOT MET");
+  std::printf("  RESULT build VListBox: per item / per plain control = %.2f (goal at most 1.00): %s\n",
+              per_item / per_control, build_met ? "MET" : "NOT MET");
+  BuildOnce(virtual_path);
+  const BuildTimes virt = MedianBuild(runs, virtual_path, BuildVirtualOnce);
+  const double per_virtual = virt.total() * 1000 / kItems;
+  std::printf("  %5d-item VirtualListBox:   build %7.2f  layout %6.2f  paint %6.2f ms = %6.2f us per item\n", kItems,
+              virt.build, virt.layout, virt.paint, per_virtual);
+  const bool virtual_met = per_virtual <= per_control;
+  std::printf("  RESULT build VirtualListBox: per item / per plain control = %.2f (goal at most 1.00): %s\n",
+              per_virtual / per_control, virtual_met ? "MET" : "NOT MET");
 
   bool scroll_met = true;
   {
@@ -309,9 +347,7 @@ int main(int argc, char** argv) {
   }
   PumpFor(50);
   {
-    const std::string skin = R"(<Window size="600,800"><VBox bkcolor="white"><VirtualListBox name="vlist" vscrollbar="true"/></VBox></Window>)";
-    std::ofstream(dir / "virtual.xml") << skin;
-    BenchWindow window((dir / "virtual.xml").string());
+    BenchWindow window(virtual_path);
     window.Create(nullptr, "List bench");
     auto* vlist = dynamic_cast<ui::VirtualListBox*>(window.FindControl("vlist"));
     if (!vlist) return 1;
@@ -324,6 +360,7 @@ int main(int argc, char** argv) {
 
   ui::GlobalManager::Shutdown();
   std::filesystem::remove_all(dir);
-  std::printf("RESULT all: build %s, scroll %s\n", build_met ? "MET" : "NOT MET", scroll_met ? "MET" : "NOT MET");
+  std::printf("RESULT all: build VListBox %s, build VirtualListBox %s, scroll %s\n", build_met ? "MET" : "NOT MET",
+              virtual_met ? "MET" : "NOT MET", scroll_met ? "MET" : "NOT MET");
   return 0;
 }
