@@ -61,9 +61,9 @@ std::string PlainSkin() {
   return Window(s);
 }
 
-std::string ListSkin() {
+std::string ListSkin(int items = kItems) {
   std::string s = R"(<VListBox name="list" vscrollbar="true">)";
-  for (int i = 0; i < kItems; ++i) {
+  for (int i = 0; i < items; ++i) {
     s += R"(<ListContainerElement class="item"><Label text="Item )" + std::to_string(i) +
          R"(" valign="center" margin="8,0,0,0"/></ListContainerElement>)";
   }
@@ -307,6 +307,7 @@ int main(int argc, char** argv) {
   std::ofstream(dir / "global.xml") << Global();
   std::ofstream(dir / "plain.xml") << PlainSkin();
   std::ofstream(dir / "list.xml") << ListSkin();
+  std::ofstream(dir / "short.xml") << ListSkin(kPlain);
   std::ofstream(dir / "virtual.xml") << Window(R"(<VirtualListBox name="vlist" vscrollbar="true"/>)");
   const std::string virtual_path = (dir / "virtual.xml").string();
   ui::GlobalManager::Startup(dir.string() + "/", "", "");
@@ -328,6 +329,14 @@ int main(int argc, char** argv) {
   const bool build_met = per_item <= per_control;
   std::printf("  RESULT build VListBox: per item / per plain control = %.2f (goal at most 1.00): %s\n",
               per_item / per_control, build_met ? "MET" : "NOT MET");
+  // Growth: an item of the long list against an item of a list as long as the plain window (nothing in the list
+  // may cost more per item as it grows).
+  const BuildTimes short_list = MedianBuild(runs, (dir / "short.xml").string());
+  const double per_short_item = short_list.total() * 1000 / kPlain;
+  std::printf("  %5d-item VListBox:         build %7.2f  layout %6.2f  paint %6.2f ms = %6.2f us per item\n", kPlain,
+              short_list.build, short_list.layout, short_list.paint, per_short_item);
+  std::printf("  growth: per item at %d / per item at %d = %.2f (linear: about 1)\n", kItems, kPlain,
+              per_item / per_short_item);
   BuildOnce(virtual_path);
   const BuildTimes virt = MedianBuild(runs, virtual_path, BuildVirtualOnce);
   const double per_virtual = virt.total() * 1000 / kItems;
