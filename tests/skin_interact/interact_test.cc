@@ -24,7 +24,7 @@ std::string Entries(const std::string& prefix, int count, int height, const char
   for (int i = 0; i < count; ++i) {
     out += "<ListContainerElement name=\"" + prefix + std::to_string(i) + "\" height=\"" + std::to_string(height) +
            "\" text=\"" + (texts ? texts[i] : prefix + std::to_string(i)) +
-           "\" textpadding=\"6,0,0,0\" hotcolor=\"grey\" selectednormalcolor=\"blue\" selectedtextcolor=\"white\"/>";
+           "\" textpadding=\"6,0,0,0\" normaltextcolor=\"black\" hotcolor=\"grey\" selectednormalcolor=\"blue\" selectedtextcolor=\"white\"/>";
   }
   return out;
 }
@@ -163,6 +163,10 @@ TEST_F(InteractTest, ComboDropDownOpensBelowPicksAnEntryAndCloses) {
     EXPECT_EQ(combo->GetText(), "Gamma");
     EXPECT_EQ(selects, 1);
     EXPECT_TRUE(WaitFor([&]() { return XGeometry().IsEmpty(); })) << "drop-down window still exists";
+    if (const char* shot = std::getenv("QV_COMBO_SCREENSHOT")) {
+      Pump(milliseconds(300));
+      Shell("import -window root '" + std::string(shot) + ".picked.png'");
+    }
 
     // Open again: the selected entry is still selected and the same pick changes nothing, but closes.
     drop = OpenDropDown(w, combo);
