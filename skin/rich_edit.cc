@@ -173,14 +173,19 @@ class RichEdit::Native {
       if (e->button == GDK_BUTTON_PRIMARY && !self->owner_->IsFocused()) self->owner_->SetFocus();
       return FALSE;
     }));
-    // The kit does not see the pointer over the widget: entering it counts as a move of the window's pointer to
-    // that place, so that hot tracking moves to the edit (and off the control the pointer came from).
+    // The kit does not see the pointer over the widget: entering or leaving it counts as a move of the window's
+    // pointer to that place, so that hot tracking follows (onto the edit, off the control the pointer came from).
     std::vector<GtkWidget*> crossing{outer_.get()};
     if (keys != outer_.get()) crossing.push_back(keys);
     for (GtkWidget* w : crossing) {
-      gtk_widget_add_events(w, GDK_ENTER_NOTIFY_MASK);
+      gtk_widget_add_events(w, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
       Connect(w, "enter-notify-event", G_CALLBACK(+[](GtkWidget* widget, GdkEventCrossing* e, Native*) -> gboolean {
         ForwardPointer(widget, e);
+        return FALSE;
+      }));
+      // Leaving for the kit's area: the window may see no motion of its own at the new place.
+      Connect(w, "leave-notify-event", G_CALLBACK(+[](GtkWidget* widget, GdkEventCrossing* e, Native*) -> gboolean {
+        if (e->detail != GDK_NOTIFY_INFERIOR) ForwardPointer(widget, e);
         return FALSE;
       }));
     }
@@ -496,7 +501,7 @@ void RichEdit::UpdateNative() {
   native_->ApplyBehaviour(*this);
   native_->ApplyStyle(*this);
   PlaceNative();
-  if (had_focus || IsFocused()) gtk_widget_grab_focus(native_->key_widget());
+  if (had_focus || IsFocused()) GrabNativeFocus();
 }
 
 Rect RichEdit::GetTextArea() const {
@@ -835,12 +840,18 @@ void RichEdit::OnNativeFocusIn() {
   syncing_focus_ = false;
 }
 
+void RichEdit::GrabNativeFocus() {
+  if (!native_ || native_->HasFocus() || !gtk_widget_get_visible(native_->outer())) return;
+  GtkWidget* keys = native_->key_widget();
+  // Taking the keyboard keeps the caret and selection; an entry would otherwise select all its text.
+  if (GTK_IS_ENTRY(keys)) gtk_entry_grab_focus_without_selecting(GTK_ENTRY(keys));
+  else gtk_widget_grab_focus(keys);
+}
+
 void RichEdit::HandleEvent(EventArgs& event) {
   switch (event.type) {
     case EventType::kSetFocus:
-      if (native_ && !native_->HasFocus() && native_->outer() && gtk_widget_get_visible(native_->outer())) {
-        gtk_widget_grab_focus(native_->key_widget());
-      }
+      GrabNativeFocus();
       break;
     case EventType::kKillFocus:
       if (native_ && native_->HasFocus()) {
@@ -848,34 +859,39 @@ void RichEdit::HandleEvent(EventArgs& event) {
         if (GTK_IS_WINDOW(top)) gtk_window_set_focus(GTK_WINDOW(top), nullptr);
       }
       break;
-    case EventType::kKeyDown:
-      // Keys reach the kit's edit only without a native widget: the edit types them itself.
-      if (!native_) {
-        if (!event.sender) event.sender = this;
-        auto alive = GetWeakFlag();
-        if (!SendEvent(event) || alive.expired()) return;
-        if (IsReturnKey(event.key)) {
-          if (IsReturnKeyEvent(event.modifiers)) SendEvent(EventType::kReturn);
-          else if (IsEffectiveMultiLine()) InsertTyped("\n");
-        } else if (IsTabKey(event.key) && !(event.modifiers & GDK_CONTROL_MASK)) {
-          if (want_tab_ && event.key != GDK_KEY_ISO_Left_Tab) InsertTyped("\t");
-          else SendEvent(EventType::kTab);
-        } else if (event.key == GDK_KEY_BackSpace && !read_only_) {
-          if (sel_start_ == sel_end_ && sel_start_ > 0) --sel_start_;
-          if (sel_start_ != sel_end_) ReplaceSel("");
-        }
-        return;
-      }
+    case EventType::kButtonDown:
+      // A press on the edit's own padding while it has the focus: the window took the keyboard from the widget.
+      if (native_ && IsFocused()) GrabNativeFocus();
       break;
-    case EventType::kChar:
-      if (!native_) {
-        if (!event.sender) event.sender = this;
-        auto alive = GetWeakFlag();
-        if (!SendEvent(event) || alive.expired()) return;
-        InsertTyped(event.text);
-        return;
+    case EventType::kKeyDown: {
+      // Keys reach the kit's edit when no native widget has the keyboard: without one at all, or after a click on
+      // a control that takes no focus. The edit types them itself, and its widget takes the keyboard back.
+      if (!event.sender) event.sender = this;
+      auto alive = GetWeakFlag();
+      if (!SendEvent(event) || alive.expired()) return;
+      if (native_) GrabNativeFocus();
+      if (IsReturnKey(event.key)) {
+        if (IsReturnKeyEvent(event.modifiers)) SendEvent(EventType::kReturn);
+        else if (IsEffectiveMultiLine()) InsertTyped("\n");
+      } else if (IsTabKey(event.key) && !(event.modifiers & GDK_CONTROL_MASK)) {
+        if (want_tab_ && event.key != GDK_KEY_ISO_Left_Tab) InsertTyped("\t");
+        else SendEvent(EventType::kTab);
+      } else if (event.key == GDK_KEY_BackSpace && !read_only_ && enabled_) {
+        int s = 0, e = 0;
+        GetSel(&s, &e);
+        if (s == e && s > 0) SetSel(s - 1, e);
+        GetSel(&s, &e);
+        if (s != e) ReplaceSel("");
       }
-      break;
+      return;
+    }
+    case EventType::kChar: {
+      if (!event.sender) event.sender = this;
+      auto alive = GetWeakFlag();
+      if (!SendEvent(event) || alive.expired()) return;
+      InsertTyped(event.text);
+      return;
+    }
     default:
       break;
   }

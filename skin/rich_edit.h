@@ -165,6 +165,8 @@ class RichEdit : public Box {
   void OnNativeTextChanged();
   // The native widget got the keyboard by GTK's own doing (a click, Tab): the kit's focus follows.
   void OnNativeFocusIn();
+  // Gives the native widget the keyboard when it is shown and has not got it.
+  void GrabNativeFocus();
   // Keys pressed in the native widget; true when the edit handled them.
   bool OnNativeKey(unsigned keyval, unsigned modifiers);
   // Inserts text as typed: filtered, within the limit; raises "textchange" when anything changed.

@@ -16,8 +16,9 @@ using std::chrono::milliseconds;
 using ui::RichEdit;
 
 const char kEditXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<Window size="420,400">
+<Window size="420,400" shadowattached="false">
   <VBox bkcolor="white" name="body" padding="10,10,10,10" childmargin="6">
+    <Button name="nofocus" width="100" height="10" nofocus="true" bkcolor="blue"/>
     <RichEdit name="plain" height="30" multiline="false" bkcolor="grey" normaltextcolor="black" padding="4,4,4,4"
               align="vcenter"/>
     <RichEdit name="second" height="30" multiline="false" bkcolor="grey" normaltextcolor="black"/>
@@ -50,7 +51,7 @@ class EditWindowTest : public ::testing::Test {
     w->SetPos(kStart);
     w->ShowWindow(true, true);
     const bool ready = WaitFor([&]() {
-      ui::Control* last = w->FindControl("green");
+      ui::Control* last = w->FindControl("nofocus");
       return w->IsWindowVisible() && w->IsActive() && w->GetPos() == kStart && last && !last->GetPos().IsEmpty();
     });
     EXPECT_TRUE(ready) << "window not shown at its place";
@@ -115,6 +116,30 @@ TEST_F(EditWindowTest, TypingClickFocusAndTextChangeEvents) {
     // Program focus reaches the widget too.
     plain->SetFocus();
     EXPECT_TRUE(WaitFor([&]() { return gtk_widget_has_focus(plain->GetNativeWidget()); }));
+    CloseWindow();
+  });
+}
+
+TEST_F(EditWindowTest, TheKeyboardComesBackAfterClicksThatLeaveTheKitFocusOnTheEdit) {
+  RunOnUiThread([&]() {
+    ASSERT_TRUE(Open());
+    RichEdit* plain = Edit("plain");
+    Focus(plain);
+    Type("a");
+    // A control that takes no focus: the window takes the keyboard from the widget, the kit's focus stays.
+    MouseClick(ScreenCenter(*window_, "nofocus"));
+    EXPECT_FALSE(gtk_widget_has_focus(plain->GetNativeWidget()));
+    EXPECT_EQ(window_->GetFocusControl(), plain);
+    Type("b");
+    EXPECT_TRUE(WaitFor([&]() { return plain->GetText() == "ab"; })) << plain->GetText();
+    EXPECT_TRUE(gtk_widget_has_focus(plain->GetNativeWidget()));
+    // The edit's own padding, outside the widget.
+    const ui::Rect r = plain->GetPos();
+    const ui::Rect win = window_->GetPos();
+    MouseClick({win.left + r.left + 2, win.top + (r.top + r.bottom) / 2});
+    EXPECT_TRUE(WaitFor([&]() { return gtk_widget_has_focus(plain->GetNativeWidget()); }));
+    Type("c");
+    EXPECT_TRUE(WaitFor([&]() { return plain->GetText() == "abc"; })) << plain->GetText();
     CloseWindow();
   });
 }
