@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "skin/list_box.h"
 #include "skin/rich_edit.h"
 #include "tests/skin_window/window_fixture.h"
 
@@ -34,14 +35,36 @@ const char kEditXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
 </Window>
 )";
 
+// Fields in the rows of a scrolling list, inside a box that can be hidden.
+const char kListXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window size="420,400" shadowattached="false">
+  <VBox bkcolor="white" name="body">
+    <VBox name="holder" height="100">
+      <VListBox name="list" height="90" vscrollbar="true">
+        <ListContainerElement height="30"><RichEdit name="row0" multiline="false" bkcolor="grey" text="zero"/></ListContainerElement>
+        <ListContainerElement height="30"><RichEdit name="row1" multiline="false" bkcolor="grey" text="one"/></ListContainerElement>
+        <ListContainerElement height="30"><RichEdit name="row2" multiline="false" bkcolor="grey" text="two"/></ListContainerElement>
+        <ListContainerElement height="30"><RichEdit name="row3" multiline="false" bkcolor="grey" text="three"/></ListContainerElement>
+        <ListContainerElement height="30"><RichEdit name="row4" multiline="false" bkcolor="grey" text="four"/></ListContainerElement>
+        <ListContainerElement height="30"><RichEdit name="row5" multiline="false" bkcolor="grey" text="five"/></ListContainerElement>
+      </VListBox>
+    </VBox>
+    <Control name="end" height="20"/>
+  </VBox>
+</Window>
+)";
+
 constexpr ui::Rect kStart{100, 100, 520, 500};
 
 class EditWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override { skins_.Add("test/edit.xml", kEditXml); }
+  void SetUp() override {
+    skins_.Add("test/edit.xml", kEditXml);
+    skins_.Add("test/list.xml", kListXml);
+  }
 
-  TestWindow* Open() {
-    auto* w = new TestWindow("edit.xml", std::make_shared<WindowRecord>());
+  TestWindow* Open(const std::string& skin = "edit.xml", const std::string& last = "nofocus") {
+    auto* w = new TestWindow(skin, std::make_shared<WindowRecord>());
     if (!w->Create(nullptr, "Edit test")) {
       delete w;
       ADD_FAILURE() << "creation failed";
@@ -51,8 +74,9 @@ class EditWindowTest : public ::testing::Test {
     w->SetPos(kStart);
     w->ShowWindow(true, true);
     const bool ready = WaitFor([&]() {
-      ui::Control* last = w->FindControl("nofocus");
-      return w->IsWindowVisible() && w->IsActive() && w->GetPos() == kStart && last && !last->GetPos().IsEmpty();
+      ui::Control* last_control = w->FindControl(last);
+      return w->IsWindowVisible() && w->IsActive() && w->GetPos() == kStart && last_control &&
+             !last_control->GetPos().IsEmpty();
     });
     EXPECT_TRUE(ready) << "window not shown at its place";
     Pump(milliseconds(200));
@@ -333,6 +357,42 @@ TEST_F(EditWindowTest, EnterRaisesReturnOrIsTypedAndTabFollowsWantTab) {
     EXPECT_TRUE(WaitFor([&]() { return !gtk_widget_has_focus(green->GetNativeWidget()); }));
     EXPECT_NE(window_->GetFocusControl(), green);
     EXPECT_NE(dynamic_cast<RichEdit*>(window_->GetFocusControl()), nullptr);
+    CloseWindow();
+  });
+}
+
+TEST_F(EditWindowTest, FieldsFollowScrollingAndHiddenParents) {
+  RunOnUiThread([&]() {
+    ASSERT_TRUE(Open("list.xml", "end"));
+    auto* list = dynamic_cast<ui::VListBox*>(window_->FindControl("list"));
+    ASSERT_TRUE(list);
+    // Shown exactly where its control is, or not at all: a native widget cannot be cut by the list's edge.
+    auto shown_at_place = [&](const std::string& name) {
+      RichEdit* e = Edit(name);
+      GtkWidget* w = e->GetNativeWidget();
+      if (!gtk_widget_is_drawable(w)) return false;
+      GtkAllocation a;
+      gtk_widget_get_allocation(w, &a);
+      const ui::Rect area = e->GetTextArea();
+      return a.x == area.left && a.y == area.top && a.width == area.width() && a.height <= area.height();
+    };
+    auto hidden = [&](const std::string& name) { return !gtk_widget_is_drawable(Edit(name)->GetNativeWidget()); };
+    EXPECT_TRUE(WaitFor([&]() { return shown_at_place("row0") && shown_at_place("row2"); }));
+    EXPECT_TRUE(hidden("row3"));
+    EXPECT_TRUE(hidden("row5"));
+
+    list->SetScrollPos({0, 45});  // row1 half out at the top, row4 half in at the bottom
+    EXPECT_TRUE(WaitFor([&]() { return hidden("row0") && shown_at_place("row2") && shown_at_place("row3"); }));
+    EXPECT_TRUE(hidden("row1"));
+    EXPECT_TRUE(hidden("row4"));
+    list->SetScrollPos({0, 90});
+    EXPECT_TRUE(WaitFor([&]() { return shown_at_place("row3") && shown_at_place("row5") && hidden("row2"); }));
+
+    // A hidden ancestor hides every field inside; shown again, they come back at their places.
+    window_->FindControl("holder")->SetVisible(false);
+    EXPECT_TRUE(WaitFor([&]() { return hidden("row3") && hidden("row4") && hidden("row5"); }));
+    window_->FindControl("holder")->SetVisible(true);
+    EXPECT_TRUE(WaitFor([&]() { return shown_at_place("row3") && shown_at_place("row5"); }));
     CloseWindow();
   });
 }
