@@ -492,6 +492,7 @@ void RichEdit::UpdateNative() {
   GetSel(&start, &end);
   const bool had_focus = native_ && native_->HasFocus();
   native_.reset();
+  native_shown_ = false;
   if (!container) return;
   native_ = std::make_unique<Native>(this, container, multiline);
   programmatic_ = true;
@@ -528,7 +529,11 @@ void RichEdit::PlaceNative() {
   Rect clip = rect_;
   for (Box* p = parent_; p; p = p->GetParent()) clip = clip.Intersect(p->GetPos());
   const bool whole = !area.IsEmpty() && area.Intersect(clip) == area;
-  native_->Place(area, IsVisible() && whole, align_.v);
+  const bool was_shown = native_shown_;
+  native_shown_ = IsVisible() && whole;
+  native_->Place(area, native_shown_, align_.v);
+  // While the widget is away the kit draws the text in its place.
+  if (was_shown != native_shown_) Invalidate();
 }
 
 GtkWidget* RichEdit::GetNativeWidget() const { return native_ ? native_->key_widget() : nullptr; }
@@ -1005,8 +1010,8 @@ void RichEdit::PaintText(cairo_t* cr) {
     text_layout_.Draw(cr, area, GetPromptText(), font_, GlobalManager::GetTextColor(name), DrawOptions());
     return;
   }
-  // The native widget draws its own text.
-  if (native_ || text_.empty()) return;
+  // The native widget draws its own text; while it is hidden by an ancestor's edge the kit draws it, cut there.
+  if ((native_ && native_shown_) || text_.empty()) return;
   text_layout_.Draw(cr, area, GetDisplayText(), font_, CurrentTextColor(), DrawOptions());
 }
 

@@ -177,6 +177,7 @@ class RichEdit : public Box {
   TextOptions DrawOptions() const;
 
   std::unique_ptr<Native> native_;
+  bool native_shown_ = false;
 
   std::string text_;
   int sel_start_ = 0;  // headless selection, in characters

@@ -45,7 +45,7 @@ const char kListXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
         <ListContainerElement height="30"><RichEdit name="row1" multiline="false" bkcolor="grey" text="one"/></ListContainerElement>
         <ListContainerElement height="30"><RichEdit name="row2" multiline="false" bkcolor="grey" text="two"/></ListContainerElement>
         <ListContainerElement height="30"><RichEdit name="row3" multiline="false" bkcolor="grey" text="three"/></ListContainerElement>
-        <ListContainerElement height="30"><RichEdit name="row4" multiline="false" bkcolor="grey" text="four"/></ListContainerElement>
+        <ListContainerElement height="30"><RichEdit name="row4" multiline="false" bkcolor="grey" text="four" normaltextcolor="black"/></ListContainerElement>
         <ListContainerElement height="30"><RichEdit name="row5" multiline="false" bkcolor="grey" text="five"/></ListContainerElement>
       </VListBox>
     </VBox>
@@ -385,6 +385,22 @@ TEST_F(EditWindowTest, FieldsFollowScrollingAndHiddenParents) {
     EXPECT_TRUE(WaitFor([&]() { return hidden("row0") && shown_at_place("row2") && shown_at_place("row3"); }));
     EXPECT_TRUE(hidden("row1"));
     EXPECT_TRUE(hidden("row4"));
+    // The kit draws the text of a field whose widget is away, cut at the list's edge.
+    Pump(milliseconds(200));
+    const ui::Rect visible = Edit("row4")->GetPos().Intersect(list->GetPos());
+    ASSERT_FALSE(visible.IsEmpty());
+    GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(window_->GetNativeWindow()));
+    GdkPixbuf* pb = gdk_pixbuf_get_from_window(gw, visible.left, visible.top, visible.width(), visible.height());
+    ASSERT_TRUE(pb);
+    int dark = 0;
+    for (int y = 0; y < gdk_pixbuf_get_height(pb); ++y) {
+      for (int x = 0; x < gdk_pixbuf_get_width(pb); ++x) {
+        const guchar* p = gdk_pixbuf_get_pixels(pb) + y * gdk_pixbuf_get_rowstride(pb) + x * gdk_pixbuf_get_n_channels(pb);
+        dark += p[0] < 100 && p[1] < 100 && p[2] < 100;
+      }
+    }
+    g_object_unref(pb);
+    EXPECT_GT(dark, 10);
     list->SetScrollPos({0, 90});
     EXPECT_TRUE(WaitFor([&]() { return shown_at_place("row3") && shown_at_place("row5") && hidden("row2"); }));
 
