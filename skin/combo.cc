@@ -99,6 +99,8 @@ class ComboDropWindow : public WindowImplBase {
     drop_root_ = root.get();
     AttachRoot(std::move(root));
     drop_root_->Add(std::move(list));
+    // Laid out at once, so that the selected entry can be scrolled into view before the first paint.
+    drop_root_->SetPos({0, 0, screen_rect.width(), screen_rect.height()});
 
     GtkWindow* w = GetNativeWindow();
     GtkWidget* widget = GTK_WIDGET(w);
@@ -133,10 +135,11 @@ class ComboDropWindow : public WindowImplBase {
         if (!gtk_window_is_active(GTK_WINDOW(parent)) && !self->grab_seat_) self->RequestClose();
       }));
     }
-    // Placed by us alone: the window manager neither moves nor decorates it.
+    // Placed by us alone: the window manager neither moves nor decorates it. Sized before it is realised, so that
+    // the list is never laid out at another size (which would move its scroll position).
+    SetPos(screen_rect);
     gtk_widget_realize(widget);
     if (GdkWindow* gw = gtk_widget_get_window(widget)) gdk_window_set_override_redirect(gw, TRUE);
-    SetPos(screen_rect);
     ShowWindow(true, false);
     return true;
   }
@@ -275,7 +278,8 @@ void Combo::HandleEvent(EventArgs& event) {
   if (!event.sender) event.sender = this;
   auto alive = GetWeakFlag();
   if (enabled_) {
-    if (event.type == EventType::kButtonDown || event.type == EventType::kDoubleClick) {
+    // A double click's second press comes as a press too; the double click itself changes nothing more.
+    if (event.type == EventType::kButtonDown) {
       Activate();
     } else if (event.type == EventType::kKeyDown && event.key == GDK_KEY_Escape) {
       CloseDropDown();

@@ -232,6 +232,43 @@ TEST_F(InteractTest, PopupTopOpensAboveTheCombo) {
   });
 }
 
+TEST_F(InteractTest, DropDownShowsTheSelectionScrollsAndGoesAwaySafely) {
+  RunOnUiThread([&]() {
+    TestWindow* w = Open();
+    ASSERT_TRUE(w);
+    auto* combo = Find<ui::Combo>(w, "combo");
+    ASSERT_TRUE(combo);
+    // The last entry selected: the list opens scrolled so that it shows.
+    ASSERT_TRUE(combo->SelectItem(5, false));
+    ui::WindowImplBase* drop = OpenDropDown(w, combo);
+    ASSERT_TRUE(drop);
+    ui::VListBox* list = combo->GetListBox();
+    const Rect view = list->GetPos();
+    const Rect zeta = combo->GetEntryAt(5)->GetPos();
+    EXPECT_GE(zeta.top, view.top);
+    EXPECT_LE(zeta.bottom, view.bottom);
+    EXPECT_GT(list->GetScrollPos().y, 0);
+    // The wheel over the drop-down scrolls its list.
+    const Point over = ToScreen(*drop, Center(view));
+    ShellPumping("xdotool mousemove " + std::to_string(over.x) + " " + std::to_string(over.y) +
+                 " sleep 0.1 click --repeat 3 --delay 80 4");
+    EXPECT_TRUE(WaitFor([&]() { return list->GetScrollPos().y == 0; })) << list->GetScrollPos().y;
+    EXPECT_TRUE(combo->IsDropDownOpen());
+
+    // Its native window destroyed from outside: the entries come back to the combo, which opens again.
+    gtk_widget_destroy(GTK_WIDGET(drop->GetNativeWindow()));
+    EXPECT_FALSE(combo->IsDropDownOpen());
+    EXPECT_EQ(combo->GetEntryCount(), 6u);
+    EXPECT_EQ(combo->GetText(), "Zeta");
+    Pump(milliseconds(200));
+    ASSERT_TRUE(OpenDropDown(w, combo));
+    // The window closing while the drop-down is open takes it down too.
+    auto alive = w->GetWeakFlag();
+    gtk_widget_destroy(GTK_WIDGET(w->GetNativeWindow()));
+    EXPECT_TRUE(WaitFor([&]() { return alive.expired() && XGeometry().IsEmpty(); }));
+  });
+}
+
 TEST_F(InteractTest, WheelAndThumbScrollTheListAndHoldEndKeepsTheEnd) {
   RunOnUiThread([&]() {
     TestWindow* w = Open();
