@@ -215,8 +215,9 @@ class RichEdit::Native {
     return text.get();
   }
 
-  // Replaces the text; the caller has made it fit.
-  void SetText(const std::string& text) {
+  // Replaces the text; the caller has made it fit. Taken by value: the change signals rewrite the owner's copy
+  // while the widget still reads this one.
+  void SetText(const std::string text) {
     if (entry_) {
       gtk_entry_set_text(GTK_ENTRY(entry_), text.c_str());
       gtk_editable_set_position(GTK_EDITABLE(entry_), -1);
@@ -262,7 +263,7 @@ class RichEdit::Native {
   }
 
   // Deletes the selection and inserts `text` at its place (already fitted by the caller).
-  void ReplaceSel(const std::string& text) {
+  void ReplaceSel(const std::string text) {
     // A "textchange" handler may destroy the edit in the middle of this: only locals are used after the change.
     if (entry_) {
       base::GObjectPtr<GtkWidget> keep = outer_;
@@ -336,7 +337,8 @@ class RichEdit::Native {
   }
 
   // Puts the widget on `area` (container coordinates) or hides it.
-  void Place(const Rect& area_in, bool visible, VerAlign valign) {
+  // `content_height` > 0: the height of a multi-line text, placed in the area by the vertical alignment.
+  void Place(const Rect& area_in, bool visible, VerAlign valign, int content_height) {
     GtkWidget* w = outer_.get();
     if (!visible || area_in.IsEmpty()) {
       gtk_widget_hide(w);
@@ -351,6 +353,10 @@ class RichEdit::Native {
       if (valign == VerAlign::kCenter) area.top += (area.height() - h) / 2;
       else if (valign == VerAlign::kBottom) area.top = area.bottom - h;
       area.bottom = area.top + h;
+    } else if (content_height > 0 && content_height < area.height()) {
+      if (valign == VerAlign::kCenter) area.top += (area.height() - content_height) / 2;
+      else if (valign == VerAlign::kBottom) area.top = area.bottom - content_height;
+      area.bottom = area.top + content_height;
     }
     gtk_widget_set_size_request(w, area.width(), area.height());
     gtk_fixed_move(GTK_FIXED(container_), w, area.left, area.top);
@@ -531,7 +537,17 @@ void RichEdit::PlaceNative() {
   const bool whole = !area.IsEmpty() && area.Intersect(clip) == area;
   const bool was_shown = native_shown_;
   native_shown_ = IsVisible() && whole;
-  native_->Place(area, native_shown_, align_.v);
+  int content_height = 0;
+  if (native_->multiline() && align_.v != VerAlign::kTop && !area.IsEmpty()) {
+    // Measured as the widget lays it out: wrapped at the area's width, the caret's empty last line counted.
+    TextOptions o;
+    o.single_line = false;
+    o.end_ellipsis = false;
+    const std::string text = text_.empty() || text_.back() == '\n' ? text_ + "X" : text_;
+    // A little room over the measure, so that the widget never scrolls its first line away.
+    content_height = MeasureText(text, font_, o, auto_hscroll_ ? 0 : area.width()).cy + 2;
+  }
+  native_->Place(area, native_shown_, align_.v, content_height);
   // While the widget is away the kit draws the text in its place.
   if (was_shown != native_shown_) Invalidate();
 }
@@ -641,6 +657,7 @@ void RichEdit::SetText(const std::string& text_in) {
     native_->SetText(text_);
     programmatic_ = false;
     text_ = native_->GetText();
+    if (align_.v != VerAlign::kTop) PlaceNative();
   }
   Invalidate();
 }
@@ -692,6 +709,7 @@ void RichEdit::ReplaceSel(const std::string& text_in) {
     native_->ReplaceSel(text);
     programmatic_ = false;
     text_ = native_->GetText();
+    if (align_.v != VerAlign::kTop) PlaceNative();
   } else {
     const size_t a = ByteOffsetOfChar(text_, s), b = ByteOffsetOfChar(text_, e);
     text_.replace(a, b - a, text);
@@ -743,6 +761,7 @@ void RichEdit::OnNativeTextChanged() {
   const std::string now = native_->GetText();
   if (now == text_) return;
   text_ = now;
+  if (align_.v != VerAlign::kTop) PlaceNative();  // a centred or bottom text grows from its place
   Invalidate();  // the prompt may come or go
   if (!programmatic_) RaiseTextChange();
 }

@@ -49,6 +49,8 @@ const char kListXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
         <ListContainerElement height="30"><RichEdit name="row5" multiline="false" bkcolor="grey" text="five"/></ListContainerElement>
       </VListBox>
     </VBox>
+    <RichEdit name="centred" height="80" align="vcenter" bkcolor="grey" normaltextcolor="black" text="one line"/>
+    <RichEdit name="bottom" height="80" align="bottom" bkcolor="grey" normaltextcolor="black" text="one line"/>
     <Control name="end" height="20"/>
   </VBox>
 </Window>
@@ -409,6 +411,38 @@ TEST_F(EditWindowTest, FieldsFollowScrollingAndHiddenParents) {
     EXPECT_TRUE(WaitFor([&]() { return hidden("row3") && hidden("row4") && hidden("row5"); }));
     window_->FindControl("holder")->SetVisible(true);
     EXPECT_TRUE(WaitFor([&]() { return shown_at_place("row3") && shown_at_place("row5"); }));
+    CloseWindow();
+  });
+}
+
+TEST_F(EditWindowTest, MultiLineTextIsPlacedByTheVerticalAlignment) {
+  RunOnUiThread([&]() {
+    ASSERT_TRUE(Open("list.xml", "end"));
+    auto place = [&](const std::string& name) {
+      GtkAllocation a;
+      gtk_widget_get_allocation(gtk_widget_get_parent(Edit(name)->GetNativeWidget()), &a);
+      return ui::Rect{a.x, a.y, a.x + a.width, a.y + a.height};
+    };
+    RichEdit* centred = Edit("centred");
+    ASSERT_TRUE(GTK_IS_TEXT_VIEW(centred->GetNativeWidget()));
+    const ui::Rect area = centred->GetTextArea();
+    ui::Rect r = place("centred");
+    EXPECT_LT(r.height(), area.height() / 2);
+    EXPECT_LE(std::abs((r.top - area.top) - (area.bottom - r.bottom)), 1) << r.top << " " << r.bottom;
+    const ui::Rect bottom_area = Edit("bottom")->GetTextArea();
+    EXPECT_EQ(place("bottom").bottom, bottom_area.bottom);
+    EXPECT_GT(place("bottom").top, bottom_area.top);
+
+    // Typed lines grow it from the middle until it fills the area.
+    Focus(centred);
+    Keys("End Return");
+    Type("two");
+    EXPECT_TRUE(WaitFor([&]() { return centred->GetText() == "one line\ntwo"; })) << centred->GetText();
+    const ui::Rect two = place("centred");
+    EXPECT_GT(two.height(), r.height());
+    EXPECT_LE(std::abs((two.top - area.top) - (area.bottom - two.bottom)), 1);
+    centred->SetText("1\n2\n3\n4\n5\n6\n7");
+    EXPECT_EQ(place("centred"), area);
     CloseWindow();
   });
 }
