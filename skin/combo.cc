@@ -192,9 +192,16 @@ class ComboDropWindow : public WindowImplBase {
         RequestClose();
         return true;
       }
-    } else if (e->type == GDK_KEY_PRESS && e->key.keyval == GDK_KEY_Escape) {
-      RequestClose();
-      return true;
+    } else if (e->type == GDK_KEY_PRESS) {
+      const unsigned key = e->key.keyval;
+      if (key == GDK_KEY_Escape || key == GDK_KEY_Return || key == GDK_KEY_KP_Enter) {
+        RequestClose();
+        return true;
+      }
+      if ((key == GDK_KEY_Up || key == GDK_KEY_Down) && !combo_alive_.expired()) {
+        combo_->SelectNext(key == GDK_KEY_Down ? 1 : -1);
+        return true;
+      }
     }
     return false;
   }
@@ -283,6 +290,8 @@ void Combo::HandleEvent(EventArgs& event) {
       Activate();
     } else if (event.type == EventType::kKeyDown && event.key == GDK_KEY_Escape) {
       CloseDropDown();
+    } else if (event.type == EventType::kKeyDown && (event.key == GDK_KEY_Up || event.key == GDK_KEY_Down)) {
+      SelectNext(event.key == GDK_KEY_Down ? 1 : -1);
     }
   }
   if (!alive.expired()) Box::HandleEvent(event);
@@ -328,6 +337,19 @@ bool Combo::SelectItem(int index, bool trigger) {
   const bool ok = list_->SelectItem(index, trigger);
   if (!alive.expired()) Invalidate();
   return ok;
+}
+
+bool Combo::SelectNext(int step) {
+  const int count = static_cast<int>(GetEntryCount());
+  int i = GetCurSel();
+  if (i < 0) i = step > 0 ? -1 : count;
+  for (i += step; i >= 0 && i < count; i += step) {
+    Control* entry = GetEntryAt(static_cast<size_t>(i));
+    if (dynamic_cast<ListContainerElement*>(entry) && entry->IsOwnVisible() && entry->IsEnabled()) {
+      return SelectItem(i, true);
+    }
+  }
+  return false;
 }
 
 std::string Combo::GetText() const {

@@ -50,6 +50,8 @@ class Combo : public Box {
   // Selects the entry at `index`; raises "select" on the combo when `trigger` is set and the selection changed.
   // False when there is no such list item.
   bool SelectItem(int index, bool trigger = true);
+  // Moves the selection to the next (`step` 1) or previous (-1) usable entry, raising "select"; false at the end.
+  bool SelectNext(int step);
   // The text of the selected entry ("" when none is selected or it holds no text).
   std::string GetText() const;
   // The list that holds the entries (in the drop-down window while it is open).

@@ -1,4 +1,5 @@
 // The combo without a display: its entries, selection, text, attribute sets, drawing, and where its list goes.
+#include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -80,6 +81,30 @@ TEST_F(ComboTest, SelectionRaisesSelectOnTheComboOnlyWhenItChanges) {
   static_cast<ListContainerElement*>(c->GetEntryAt(1))->Selected(true);
   EXPECT_EQ(selects, 2);
   EXPECT_EQ(c->GetText(), "two");
+}
+
+TEST_F(ComboTest, ArrowKeysStepThroughUsableEntries) {
+  Build(R"(<VBox><Combo name="c" height="30">
+      <ListContainerElement text="a"/><ListContainerElement text="off" enabled="false"/>
+      <ListContainerElement text="gone" visible="false"/><ListContainerElement text="d"/>
+    </Combo></VBox>)");
+  auto* c = Find<Combo>("c");
+  int selects = 0;
+  c->AttachSelect([&](EventArgs&) { return ++selects, true; });
+  // None selected: Down takes the first, Up the last.
+  EXPECT_TRUE(c->SelectNext(-1));
+  EXPECT_EQ(c->GetText(), "d");
+  // Keys reach the combo once a press gave it the focus; disabled and hidden entries are passed over.
+  const Rect r = c->GetPos();
+  host_->input().ButtonDown({r.left + 3, r.top + 3});
+  host_->input().ButtonUp({r.left + 3, r.top + 3});
+  EXPECT_TRUE(host_->input().KeyDown(GDK_KEY_Up));
+  EXPECT_EQ(c->GetText(), "a");
+  EXPECT_FALSE(c->SelectNext(-1));
+  EXPECT_TRUE(host_->input().KeyDown(GDK_KEY_Down));
+  EXPECT_EQ(c->GetText(), "d");
+  EXPECT_FALSE(c->SelectNext(1));
+  EXPECT_EQ(selects, 3);
 }
 
 TEST_F(ComboTest, EntriesAddedAndRemovedByProgramCode) {

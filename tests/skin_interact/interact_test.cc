@@ -193,6 +193,24 @@ TEST_F(InteractTest, EscapeOrAClickOutsideClosesTheDropDown) {
     ShellPumping("xdotool key Escape");
     EXPECT_TRUE(WaitFor([&]() { return !combo->IsDropDownOpen(); }));
 
+    // The arrow keys move the selection while it stays open; Enter closes it.
+    ASSERT_TRUE(OpenDropDown(w, combo));
+    ShellPumping("xdotool key Down sleep 0.05 key Down");
+    EXPECT_TRUE(WaitFor([&]() { return combo->GetCurSel() == 1; })) << combo->GetCurSel();
+    EXPECT_EQ(selects, 2);
+    EXPECT_TRUE(combo->IsDropDownOpen());
+    ShellPumping("xdotool key Return");
+    EXPECT_TRUE(WaitFor([&]() { return !combo->IsDropDownOpen(); }));
+    // Fresh entries, none selected, for the cases below.
+    combo->RemoveAll();
+    for (const char* text : {"Alpha", "Beta"}) {
+      auto entry = std::make_unique<ui::ListContainerElement>();
+      entry->SetText(text);
+      entry->SetFixedHeight(24);
+      combo->Add(std::move(entry));
+    }
+    selects = 0;
+
     // A press outside closes it and goes no further: the list item under it is not selected.
     ASSERT_TRUE(OpenDropDown(w, combo));
     MouseClick(ScreenCenter(*w, "p3"));
