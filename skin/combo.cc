@@ -134,6 +134,8 @@ class ComboDropWindow : public WindowImplBase {
         // With the grab held the focus cannot leave by the window manager; it only looks inactive meanwhile.
         if (!gtk_window_is_active(GTK_WINDOW(parent)) && !self->grab_seat_) self->RequestClose();
       }));
+      // Nor does it outstay its window being hidden.
+      Connect(parent_window, "unmap", G_CALLBACK(+[](GtkWidget*, ComboDropWindow* self) { self->RequestClose(); }));
     }
     // Placed by us alone: the window manager neither moves nor decorates it. Sized before it is realised, so that
     // the list is never laid out at another size (which would move its scroll position).

@@ -244,9 +244,11 @@ TEST_F(InteractTest, PopupTopOpensAboveTheCombo) {
     const Rect expected{kStart.left + c.left, kStart.top + c.top - 60, kStart.left + c.left + 140, kStart.top + c.top};
     EXPECT_TRUE(WaitFor([&]() { return drop->GetPos() == expected; }));
     EXPECT_EQ(XGeometry(), expected);
-    // The window going away takes the drop-down with it; the entries live on in the combo until then.
-    combo->CloseDropDown();
+    // Its window hidden, the drop-down closes; the entries stay with the combo.
+    w->ShowWindow(false);
+    EXPECT_TRUE(WaitFor([&]() { return !combo->IsDropDownOpen(); }));
     EXPECT_EQ(combo->GetEntryCount(), 2u);
+    EXPECT_TRUE(WaitFor([&]() { return XGeometry().IsEmpty(); }));
   });
 }
 
