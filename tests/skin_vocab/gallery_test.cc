@@ -24,7 +24,7 @@ TEST(GalleryTest, RendersTheControlsInTheirStates) {
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   cairo_surface_t* s = cairo_image_surface_create_from_png(out.c_str());
   ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
-  EXPECT_EQ(cairo_image_surface_get_width(s), 560);
+  EXPECT_EQ(cairo_image_surface_get_width(s), 750);
   struct Sample {
     const char* what;
     int x, y;
@@ -35,6 +35,13 @@ TEST(GalleryTest, RendersTheControlsInTheirStates) {
       {"progress empty part", 170, 60, 0xDDE2E8},
       {"selected list item", 300, 67, 0xCFDDF8},
       {"tree view without its nodes", 460, 283, 0xFFFFFF},
+      {"combo", 700, 46, 0xFFFFFF},
+      {"disabled combo", 700, 76, 0xDDE2E8},
+      {"edit", 700, 130, 0xFFFFFF},
+      {"disabled edit", 700, 236, 0xDDE2E8},
+      {"tab box's selected child", 580, 289, 0x9ADBBE},
+      {"hidden tab box child", 740, 289, 0xF2F4F7},
+      {"control built by the child box", 573, 350, 0x8FB3F0},
   };
   for (const auto& sample : samples) EXPECT_EQ(RgbAt(s, sample.x, sample.y), sample.rgb) << sample.what;
   cairo_surface_destroy(s);
