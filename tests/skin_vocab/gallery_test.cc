@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -14,23 +15,31 @@ uint32_t RgbAt(cairo_surface_t* s, int x, int y) {
   return *reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(s) + x * 4) & 0xFFFFFF;
 }
 
-TEST(GalleryTest, RendersTheControlsInTheirStates) {
+struct Sample {
+  const char* what;
+  int x, y;
+  uint32_t rgb;
+};
+
+// Renders one skin of the gallery folder through the preview tool and checks its size and the sampled pixels.
+void CheckGallery(const std::string& skin, int width, const std::vector<Sample>& samples) {
   const std::string source = std::getenv("QV_SOURCE_DIR") ? std::getenv("QV_SOURCE_DIR") : ".";
   const std::string gallery = source + "/tools/skin-preview/gallery";
-  const std::string out = (std::filesystem::temp_directory_path() / "qv-vocab-gallery.png").string();
+  const std::string out = (std::filesystem::temp_directory_path() / ("qv-vocab-" + skin + ".png")).string();
   std::filesystem::remove(out);
-  const std::string cmd = std::string(QV_SKIN_PREVIEW) + " '" + gallery + "/gallery.xml' '" + out +
+  const std::string cmd = std::string(QV_SKIN_PREVIEW) + " '" + gallery + "/" + skin + "' '" + out +
                           "' --resources '" + gallery + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   cairo_surface_t* s = cairo_image_surface_create_from_png(out.c_str());
   ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
-  EXPECT_EQ(cairo_image_surface_get_width(s), 750);
-  struct Sample {
-    const char* what;
-    int x, y;
-    uint32_t rgb;
-  };
-  const Sample samples[] = {
+  EXPECT_EQ(cairo_image_surface_get_width(s), width);
+  for (const auto& sample : samples) EXPECT_EQ(RgbAt(s, sample.x, sample.y), sample.rgb) << sample.what;
+  cairo_surface_destroy(s);
+  std::filesystem::remove(out);
+}
+
+TEST(GalleryTest, RendersTheFurtherControlsInTheirStates) {
+  CheckGallery("gallery.xml", 750, {
       {"progress filled part", 20, 60, 0x2D6CDF},
       {"progress empty part", 170, 60, 0xDDE2E8},
       {"selected list item", 300, 67, 0xCFDDF8},
@@ -42,10 +51,21 @@ TEST(GalleryTest, RendersTheControlsInTheirStates) {
       {"tab box's selected child", 580, 289, 0x9ADBBE},
       {"hidden tab box child", 740, 289, 0xF2F4F7},
       {"control built by the child box", 573, 350, 0x8FB3F0},
-  };
-  for (const auto& sample : samples) EXPECT_EQ(RgbAt(s, sample.x, sample.y), sample.rgb) << sample.what;
-  cairo_surface_destroy(s);
-  std::filesystem::remove(out);
+  });
+}
+
+TEST(GalleryTest, RendersTheCoreControlsInTheirStates) {
+  CheckGallery("basics.xml", 750, {
+      {"hot button", 30, 82, 0x5C93F2},
+      {"pushed button", 30, 116, 0x1A4598},
+      {"disabled button", 30, 150, 0xDDE2E8},
+      {"option unselected by a later one of its group", 197, 145, 0xFFFFFF},
+      {"option selected last in its group", 197, 171, 0x2D6CDF},
+      {"selected check box box", 300, 251, 0xCFDDF8},
+      {"auto-sized label", 380, 185, 0xF3C98B},
+      {"child placed at the box's bottom right", 725, 228, 0xF3C98B},
+      {"child centred in the box", 655, 207, 0x9ADBBE},
+  });
 }
 
 }  // namespace
