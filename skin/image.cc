@@ -161,40 +161,87 @@ size_t ImageCache::LiveCount() {
   return n;
 }
 
+struct Image::Part {
+  std::string descriptor;
+  ImageAttributes attrs;
+  std::shared_ptr<ImageData> data;
+  bool load_failed = false;
+  size_t frame = 0;
+  int plays = 0;
+};
+
+Image::Image(const Image& other) : part_(other.part_ ? std::make_unique<Part>(*other.part_) : nullptr) {}
+
+Image& Image::operator=(const Image& other) {
+  if (this != &other) part_ = other.part_ ? std::make_unique<Part>(*other.part_) : nullptr;
+  return *this;
+}
+
+Image::Image() = default;
+Image::Image(Image&&) noexcept = default;
+Image& Image::operator=(Image&&) noexcept = default;
+Image::~Image() = default;
+
+void Image::Clear() { part_.reset(); }
+
 void Image::SetDescriptor(const std::string& descriptor) {
-  descriptor_ = descriptor;
-  attrs_ = markup::ParseImageDescriptor(descriptor);
-  data_.reset();
-  load_failed_ = false;
-  frame_ = 0;
-  plays_ = 0;
+  // An empty descriptor parses to every default and loads nothing: the same as no image.
+  if (descriptor.empty()) {
+    part_.reset();
+    return;
+  }
+  auto part = std::make_unique<Part>();
+  part->descriptor = descriptor;
+  part->attrs = markup::ParseImageDescriptor(descriptor);
+  part_ = std::move(part);
+}
+
+const std::string& Image::descriptor() const {
+  static const std::string kEmpty;
+  return part_ ? part_->descriptor : kEmpty;
+}
+
+const ImageAttributes& Image::attrs() const {
+  static const ImageAttributes kDefaults;
+  return part_ ? part_->attrs : kDefaults;
+}
+
+ImageData* Image::data() const { return part_ ? part_->data.get() : nullptr; }
+
+size_t Image::current_frame() const { return part_ ? part_->frame : 0; }
+
+void Image::set_current_frame(size_t f) {
+  if (part_) part_->frame = f;
 }
 
 bool Image::IsPlaying() const {
-  if (!data_ || data_->frame_count() < 2) return false;
-  const int limit = attrs_.play_count;
-  return !(limit == 0 || (limit > 0 && plays_ >= limit));
+  if (!part_ || !part_->data || part_->data->frame_count() < 2) return false;
+  const int limit = part_->attrs.play_count;
+  return !(limit == 0 || (limit > 0 && part_->plays >= limit));
 }
 
 bool Image::AdvanceFrame() {
   if (!IsPlaying()) return false;
-  const int limit = attrs_.play_count;
-  frame_ = (frame_ + 1) % data_->frame_count();
-  if (frame_ + 1 == data_->frame_count()) {
-    ++plays_;
-    if (limit > 0 && plays_ >= limit) return false;
+  Part& p = *part_;
+  const int limit = p.attrs.play_count;
+  p.frame = (p.frame + 1) % p.data->frame_count();
+  if (p.frame + 1 == p.data->frame_count()) {
+    ++p.plays;
+    if (limit > 0 && p.plays >= limit) return false;
   }
   return true;
 }
 
 ImageData* Image::Load(const std::string& window_resource_path) {
-  if (data_) return data_.get();
-  if (load_failed_ || attrs_.file.empty()) return nullptr;
+  if (!part_) return nullptr;
+  Part& p = *part_;
+  if (p.data) return p.data.get();
+  if (p.load_failed || p.attrs.file.empty()) return nullptr;
   const std::string path =
-      markup::ResolveImagePath(attrs_.file, GlobalManager::GetResourcePath(), window_resource_path);
-  data_ = ImageCache::Get(path);
-  load_failed_ = !data_;
-  return data_.get();
+      markup::ResolveImagePath(p.attrs.file, GlobalManager::GetResourcePath(), window_resource_path);
+  p.data = ImageCache::Get(path);
+  p.load_failed = !p.data;
+  return p.data.get();
 }
 
 void DrawImage(cairo_t* cr, const ImageData& data, size_t frame, const ImageAttributes& attrs, const Rect& rect,

@@ -49,22 +49,31 @@ class ImageCache {
 };
 
 // An image attribute of a control: the descriptor text, its parsed fields and, once drawn, the decoded image.
+// Controls carry many image attributes a skin seldom sets, so an unset one is a single null pointer; the rest lives
+// in a part allocated by SetDescriptor.
 class Image {
  public:
-  Image() = default;
+  Image();
+  Image(const Image& other);
+  Image& operator=(const Image& other);
+  Image(Image&&) noexcept;
+  Image& operator=(Image&&) noexcept;
+  ~Image();
+
   void SetDescriptor(const std::string& descriptor);
-  const std::string& descriptor() const { return descriptor_; }
-  const ImageAttributes& attrs() const { return attrs_; }
-  bool empty() const { return descriptor_.empty(); }
-  void Clear() { *this = Image(); }
+  const std::string& descriptor() const;
+  // The parsed fields; every field at its default for an empty image.
+  const ImageAttributes& attrs() const;
+  bool empty() const { return !part_; }
+  void Clear();
 
   // Decodes the image on first use; nullptr when it cannot be loaded (then nothing is drawn).
   ImageData* Load(const std::string& window_resource_path);
   // The decoded image once loaded, else nullptr.
-  ImageData* data() const { return data_.get(); }
+  ImageData* data() const;
   // Current frame of an animated image.
-  size_t current_frame() const { return frame_; }
-  void set_current_frame(size_t f) { frame_ = f; }
+  size_t current_frame() const;
+  void set_current_frame(size_t f);
   // Moves an animated image to its next frame; false once it has played "playcount" times (it then rests on its
   // last frame) or when it is not animated.
   bool AdvanceFrame();
@@ -72,12 +81,8 @@ class Image {
   bool IsPlaying() const;
 
  private:
-  std::string descriptor_;
-  ImageAttributes attrs_;
-  std::shared_ptr<ImageData> data_;
-  bool load_failed_ = false;
-  size_t frame_ = 0;
-  int plays_ = 0;
+  struct Part;
+  std::unique_ptr<Part> part_;
 };
 
 // Draws an image into `rect` (window coordinates) following the descriptor: source part, dest inside rect,
