@@ -3,6 +3,7 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "skin/global_manager.h"
 #include "skin/markup/values.h"
@@ -76,35 +77,25 @@ template class ButtonTemplate<Box>;
 
 template <typename Base>
 bool CheckBoxTemplate<Base>::SetAttribute(const std::string& name, const std::string& value) {
-  static const std::pair<const char*, ControlState> kStates[] = {{"normal", ControlState::kNormal},
-                                                                  {"hot", ControlState::kHot},
-                                                                  {"pushed", ControlState::kPushed},
-                                                                  {"disabled", ControlState::kDisabled}};
+  // Most attributes a check box or list item is offered belong to the sets below it: answer those without
+  // building any string.
+  if (!std::string_view(name).starts_with("selected")) return ButtonTemplate<Base>::SetAttribute(name, value);
+  ControlState st;
   if (name == "selected") {
     Selected(markup::ParseBool(value), true);
-    return true;
-  }
-  if (name == "selectedtextcolor") {
+  } else if (name == "selectedtextcolor") {
     SetSelectedTextColor(value);
-    return true;
+  } else if (StateFromAttributeName(name, "selected", "image", &st)) {
+    SetSelectedStateImage(st, value);
+  } else if (StateFromAttributeName(name, "selectedfore", "image", &st)) {
+    selected_fore_images_.Make().For(st).SetDescriptor(value);
+    this->Invalidate();
+  } else if (StateFromAttributeName(name, "selected", "color", &st)) {
+    SetSelectedStateColor(st, value);
+  } else {
+    return ButtonTemplate<Base>::SetAttribute(name, value);
   }
-  for (auto& [word, st] : kStates) {
-    const std::string w = word;
-    if (name == "selected" + w + "image") {
-      SetSelectedStateImage(st, value);
-      return true;
-    }
-    if (name == "selectedfore" + w + "image") {
-      selected_fore_images_.For(st).SetDescriptor(value);
-      this->Invalidate();
-      return true;
-    }
-    if (name == "selected" + w + "color") {
-      SetSelectedStateColor(st, value);
-      return true;
-    }
-  }
-  return ButtonTemplate<Base>::SetAttribute(name, value);
+  return true;
 }
 
 template <typename Base>
@@ -126,17 +117,17 @@ void CheckBoxTemplate<Base>::Selected(bool selected, bool trigger) {
 
 template <typename Base>
 void CheckBoxTemplate<Base>::SetSelectedStateImage(ControlState s, const std::string& descriptor) {
-  selected_images_.For(s).SetDescriptor(descriptor);
+  selected_images_.Make().For(s).SetDescriptor(descriptor);
   this->Invalidate();
 }
 
 template <typename Base>
 void CheckBoxTemplate<Base>::SetSelectedStateColor(ControlState s, const ColorName& c) {
   switch (s) {
-    case ControlState::kHot: selected_colors_.hot = c; break;
-    case ControlState::kPushed: selected_colors_.pushed = c; break;
-    case ControlState::kDisabled: selected_colors_.disabled = c; break;
-    default: selected_colors_.normal = c; break;
+    case ControlState::kHot: selected_colors_.Make().hot = c; break;
+    case ControlState::kPushed: selected_colors_.Make().pushed = c; break;
+    case ControlState::kDisabled: selected_colors_.Make().disabled = c; break;
+    default: selected_colors_.Make().normal = c; break;
   }
   this->Invalidate();
 }
@@ -149,17 +140,16 @@ void CheckBoxTemplate<Base>::SetSelectedTextColor(const ColorName& c) {
 
 template <typename Base>
 void CheckBoxTemplate<Base>::PaintStatusColor(cairo_t* cr) {
-  const StateColors& c = selected_colors_;
+  const StateColors& c = selected_colors_.get();
   const bool any = !c.normal.empty() || !c.hot.empty() || !c.pushed.empty() || !c.disabled.empty();
   if (!selected_ || !any) {
     Base::PaintStatusColor(cr);
     return;
   }
   // While selected the selected colours stand in for the state colours.
-  StateColors saved = this->state_colors_;
-  this->state_colors_ = c;
+  this->state_colors_.swap(selected_colors_);
   Base::PaintStatusColor(cr);
-  this->state_colors_ = std::move(saved);
+  this->state_colors_.swap(selected_colors_);
 }
 
 template <typename Base>
@@ -168,17 +158,18 @@ void CheckBoxTemplate<Base>::PaintStatusImage(cairo_t* cr) {
     Base::PaintStatusImage(cr);
     return;
   }
-  auto has_any = [](StateImages& s) {
+  auto has_any = [](const LazyGroup<StateImages>& group) {
+    const StateImages& s = group.get();
     return !s.normal.empty() || !s.hot.empty() || !s.pushed.empty() || !s.disabled.empty();
   };
   // Selected images replace the state images; a set the skin left empty keeps the unselected one.
   const bool swap_back = has_any(selected_images_);
   const bool swap_fore = has_any(selected_fore_images_);
-  if (swap_back) std::swap(this->state_images_, selected_images_);
-  if (swap_fore) std::swap(this->fore_state_images_, selected_fore_images_);
+  if (swap_back) this->state_images_.swap(selected_images_);
+  if (swap_fore) this->fore_state_images_.swap(selected_fore_images_);
   Base::PaintStatusImage(cr);
-  if (swap_back) std::swap(this->state_images_, selected_images_);
-  if (swap_fore) std::swap(this->fore_state_images_, selected_fore_images_);
+  if (swap_back) this->state_images_.swap(selected_images_);
+  if (swap_fore) this->fore_state_images_.swap(selected_fore_images_);
 }
 
 template <typename Base>

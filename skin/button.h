@@ -49,9 +49,9 @@ class CheckBoxTemplate : public ButtonTemplate<Base> {
   ColorName CurrentTextColorName() const override;
 
   bool selected_ = false;
-  StateImages selected_images_;
-  StateImages selected_fore_images_;
-  StateColors selected_colors_;
+  LazyGroup<StateImages> selected_images_;
+  LazyGroup<StateImages> selected_fore_images_;
+  LazyGroup<StateColors> selected_colors_;
   ColorName selected_text_color_;
 };
 

@@ -24,6 +24,25 @@ int ClampAlpha(int v) { return std::clamp(v, 0, 255); }
 
 }  // namespace
 
+bool StateFromAttributeName(std::string_view name, std::string_view prefix, std::string_view suffix,
+                            ControlState* out) {
+  static constexpr std::pair<std::string_view, ControlState> kStates[] = {{"normal", ControlState::kNormal},
+                                                                           {"hot", ControlState::kHot},
+                                                                           {"pushed", ControlState::kPushed},
+                                                                           {"disabled", ControlState::kDisabled}};
+  if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix)) {
+    return false;
+  }
+  const std::string_view word = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  for (const auto& [state_word, state] : kStates) {
+    if (word == state_word) {
+      *out = state;
+      return true;
+    }
+  }
+  return false;
+}
+
 int ClampLength(int v) { return std::clamp(v, -kMaxSkinLength, kMaxSkinLength); }
 Rect ClampLength(const Rect& r) {
   return {ClampLength(r.left), ClampLength(r.top), ClampLength(r.right), ClampLength(r.bottom)};
@@ -131,20 +150,6 @@ void Control::RelayoutSelf() {
 
 bool Control::SetAttribute(const std::string& name, const std::string& value) {
   using namespace markup;
-  auto state_of = [](const std::string& prefix, const std::string& n, const std::string& suffix,
-                     ControlState* out) {
-    static const std::pair<const char*, ControlState> kStates[] = {{"normal", ControlState::kNormal},
-                                                                    {"hot", ControlState::kHot},
-                                                                    {"pushed", ControlState::kPushed},
-                                                                    {"disabled", ControlState::kDisabled}};
-    for (auto& [word, st] : kStates) {
-      if (n == prefix + word + suffix) {
-        *out = st;
-        return true;
-      }
-    }
-    return false;
-  };
   ControlState st;
   if (name == "class") {
     ApplyClasses(value);
@@ -181,15 +186,15 @@ bool Control::SetAttribute(const std::string& name, const std::string& value) {
   } else if (name == "bkcolor1") {
     bk_color1_ = value;
     Invalidate();
-  } else if (state_of("", name, "color", &st)) {
+  } else if (StateFromAttributeName(name, "", "color", &st)) {
     SetStateColor(st, value);
     if (st == ControlState::kHot) fade_hot_ = true;
   } else if (name == "bkimage") {
     SetBkImage(value);
-  } else if (state_of("", name, "image", &st)) {
+  } else if (StateFromAttributeName(name, "", "image", &st)) {
     SetStateImage(st, value);
     if (st == ControlState::kHot) fade_hot_ = true;
-  } else if (state_of("fore", name, "image", &st)) {
+  } else if (StateFromAttributeName(name, "fore", "image", &st)) {
     SetForeStateImage(st, value);
     if (st == ControlState::kHot) fade_hot_ = true;
   } else if (name == "bordersize") {
@@ -436,10 +441,10 @@ void Control::SetBkColor(const ColorName& c) {
 }
 void Control::SetStateColor(ControlState s, const ColorName& c) {
   switch (s) {
-    case ControlState::kHot: state_colors_.hot = c; break;
-    case ControlState::kPushed: state_colors_.pushed = c; break;
-    case ControlState::kDisabled: state_colors_.disabled = c; break;
-    default: state_colors_.normal = c; break;
+    case ControlState::kHot: state_colors_.Make().hot = c; break;
+    case ControlState::kPushed: state_colors_.Make().pushed = c; break;
+    case ControlState::kDisabled: state_colors_.Make().disabled = c; break;
+    default: state_colors_.Make().normal = c; break;
   }
   Invalidate();
 }
@@ -448,11 +453,11 @@ void Control::SetBkImage(const std::string& descriptor) {
   Invalidate();
 }
 void Control::SetStateImage(ControlState s, const std::string& descriptor) {
-  state_images_.For(s).SetDescriptor(descriptor);
+  state_images_.Make().For(s).SetDescriptor(descriptor);
   Invalidate();
 }
 void Control::SetForeStateImage(ControlState s, const std::string& descriptor) {
-  fore_state_images_.For(s).SetDescriptor(descriptor);
+  fore_state_images_.Make().For(s).SetDescriptor(descriptor);
   Invalidate();
 }
 void Control::SetBorderSize(const Rect& r) {
@@ -619,7 +624,8 @@ void Control::PaintBkColor(cairo_t* cr) {
 void Control::PaintBkImage(cairo_t* cr) { DrawImage(cr, bk_image_); }
 
 void Control::PaintStatusColor(cairo_t* cr) {
-  const StateColors& c = state_colors_;
+  if (!state_colors_.IsSet()) return;
+  const StateColors& c = state_colors_.get();
   if (state_ == ControlState::kDisabled || !enabled_) {
     if (!c.disabled.empty()) {
       FillRect(cr, rect_, GlobalManager::GetTextColor(c.disabled));
@@ -651,8 +657,8 @@ void Control::PaintStatusImage(cairo_t* cr) {
       if (a > 0) DrawImage(cr, set.hot, a);
     }
   };
-  paint_set(state_images_);
-  paint_set(fore_state_images_);
+  if (state_images_.IsSet()) paint_set(state_images_.Make());
+  if (fore_state_images_.IsSet()) paint_set(fore_state_images_.Make());
 }
 
 void Control::PaintText(cairo_t*) {}

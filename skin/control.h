@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/weak_callback.h"
@@ -92,6 +93,11 @@ constexpr int kMaxSkinLength = 100000;
 int ClampLength(int v);
 Rect ClampLength(const Rect& r);
 
+// Reads the state out of an attribute name of the form prefix + state word + suffix ("hotimage", "forepushedimage",
+// "selecteddisabledcolor"); false for any other name. Builds no strings.
+bool StateFromAttributeName(std::string_view name, std::string_view prefix, std::string_view suffix,
+                            ControlState* out);
+
 // An ARGB colour named in the skin, resolved through the colour table when drawn.
 using ColorName = std::string;
 
@@ -117,6 +123,29 @@ struct StateColors {
       default: return normal;
     }
   }
+};
+
+// A group of attributes most controls leave unset (state colours, state images): a null pointer until a skin sets
+// one of them, so that thousands of plain controls stay small. Once made, a group lives as long as its owner, so
+// references into it stay valid.
+template <typename Group>
+class LazyGroup {
+ public:
+  // The group, or an empty one when nothing was set.
+  const Group& get() const {
+    static const Group kEmpty;
+    return part_ ? *part_ : kEmpty;
+  }
+  // The group, made on first use.
+  Group& Make() {
+    if (!part_) part_ = std::make_unique<Group>();
+    return *part_;
+  }
+  bool IsSet() const { return part_ != nullptr; }
+  void swap(LazyGroup& other) noexcept { part_.swap(other.part_); }
+
+ private:
+  std::unique_ptr<Group> part_;
 };
 
 class Animation;
@@ -245,12 +274,12 @@ class Control : public base::SupportWeakCallback {
   const ColorName& GetBkColor() const { return bk_color_; }
   void SetBkColor(const ColorName& c);
   void SetStateColor(ControlState s, const ColorName& c);
-  const ColorName& GetStateColor(ControlState s) const { return state_colors_.For(s); }
+  const ColorName& GetStateColor(ControlState s) const { return state_colors_.get().For(s); }
   Image& GetBkImage() { return bk_image_; }
   void SetBkImage(const std::string& descriptor);
   void SetStateImage(ControlState s, const std::string& descriptor);
   void SetForeStateImage(ControlState s, const std::string& descriptor);
-  Image& GetStateImage(ControlState s) { return state_images_.For(s); }
+  Image& GetStateImage(ControlState s) { return state_images_.Make().For(s); }
   // Per-side border widths (the four-number form of "bordersize" and the side attributes).
   const Rect& GetBorderSize() const { return border_size_; }
   void SetBorderSize(const Rect& r);
@@ -368,10 +397,10 @@ class Control : public base::SupportWeakCallback {
   std::shared_ptr<void> user_data_;
 
   ColorName bk_color_, bk_color1_;
-  StateColors state_colors_;
+  LazyGroup<StateColors> state_colors_;
   Image bk_image_;
-  StateImages state_images_;
-  StateImages fore_state_images_;
+  LazyGroup<StateImages> state_images_;
+  LazyGroup<StateImages> fore_state_images_;
   Rect border_size_;
   int border_width_ = 0;
   ColorName border_color_;

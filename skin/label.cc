@@ -135,28 +135,29 @@ void LabelTemplate<Base>::SetSingleLine(bool s) {
 template <typename Base>
 void LabelTemplate<Base>::SetStateTextColor(ControlState s, const ColorName& c) {
   switch (s) {
-    case ControlState::kHot: text_colors_.hot = c; break;
-    case ControlState::kPushed: text_colors_.pushed = c; break;
-    case ControlState::kDisabled: text_colors_.disabled = c; break;
-    default: text_colors_.normal = c; break;
+    case ControlState::kHot: text_colors_.Make().hot = c; break;
+    case ControlState::kPushed: text_colors_.Make().pushed = c; break;
+    case ControlState::kDisabled: text_colors_.Make().disabled = c; break;
+    default: text_colors_.Make().normal = c; break;
   }
   this->Invalidate();
 }
 
 template <typename Base>
 ColorName LabelTemplate<Base>::ResolveTextColorName(ControlState s) const {
-  const ColorName normal = text_colors_.normal.empty() ? GlobalManager::GetDefaultTextColor() : text_colors_.normal;
+  const StateColors& colors = text_colors_.get();
+  const ColorName normal = colors.normal.empty() ? GlobalManager::GetDefaultTextColor() : colors.normal;
   switch (s) {
     case ControlState::kPushed:
-      if (!text_colors_.pushed.empty()) return text_colors_.pushed;
-      if (!text_colors_.hot.empty()) return text_colors_.hot;
+      if (!colors.pushed.empty()) return colors.pushed;
+      if (!colors.hot.empty()) return colors.hot;
       return normal;
     case ControlState::kHot:
-      return text_colors_.hot.empty() ? normal : text_colors_.hot;
+      return colors.hot.empty() ? normal : colors.hot;
     case ControlState::kDisabled:
       // Unset, the disabled colour is the default disabled colour; set empty, the normal colour stands in.
       if (!disabled_text_color_set_) return GlobalManager::GetDefaultDisabledTextColor();
-      return text_colors_.disabled.empty() ? normal : text_colors_.disabled;
+      return colors.disabled.empty() ? normal : colors.disabled;
     default:
       return normal;
   }
@@ -169,6 +170,12 @@ ColorName LabelTemplate<Base>::CurrentTextColorName() const {
   // A control shown hot (fully faded in) without the mouse over it, as with state="hot".
   if (s == ControlState::kNormal && this->hot_alpha_ >= 255) s = ControlState::kHot;
   return ResolveTextColorName(s);
+}
+
+template <typename Base>
+TextLayout& LabelTemplate<Base>::Layout() {
+  if (!text_layout_) text_layout_ = std::make_unique<TextLayout>();
+  return *text_layout_;
 }
 
 template <typename Base>
@@ -186,7 +193,7 @@ Size LabelTemplate<Base>::EstimateSize(Size available) {
   TextOptions options;
   options.style = text_style_;
   options.single_line = single_line_;
-  const Size text = text_layout_.Measure(GetText(), font_, options, std::max(wrap_width, 0));
+  const Size text = Layout().Measure(GetText(), font_, options, std::max(wrap_width, 0));
   Size out = base;
   if (auto_w) out.cx = std::max(base.cx, text.cx + pad_w);
   if (auto_h) out.cy = std::max(base.cy, text.cy + pad_h);
@@ -207,21 +214,21 @@ void LabelTemplate<Base>::PaintText(cairo_t* cr) {
   options.line_limit = line_limit_;
   const ColorName color = CurrentTextColorName();
   const bool fading = this->enabled_ && this->state_ != ControlState::kPushed && this->hot_alpha_ > 0 &&
-                      this->hot_alpha_ < 255 && !text_colors_.hot.empty();
+                      this->hot_alpha_ < 255 && !text_colors_.get().hot.empty();
   if (fading) {
     // Cross-fade between the normal and the hot colour with the hot fade.
     const Argb from = GlobalManager::GetTextColor(ResolveTextColorName(ControlState::kNormal));
-    const Argb to = GlobalManager::GetTextColor(text_colors_.hot);
+    const Argb to = GlobalManager::GetTextColor(text_colors_.get().hot);
     const int a = this->hot_alpha_;
     auto mix = [a](Argb x, Argb y, int shift) {
       const int cx = (x >> shift) & 0xFF, cy = (y >> shift) & 0xFF;
       return static_cast<Argb>((cx + (cy - cx) * a / 255) & 0xFF) << shift;
     };
     const Argb blended = mix(from, to, 24) | mix(from, to, 16) | mix(from, to, 8) | mix(from, to, 0);
-    text_layout_.Draw(cr, area, text, font_, blended, options);
+    Layout().Draw(cr, area, text, font_, blended, options);
     return;
   }
-  text_layout_.Draw(cr, area, text, font_, GlobalManager::GetTextColor(color), options);
+  Layout().Draw(cr, area, text, font_, GlobalManager::GetTextColor(color), options);
 }
 
 template class LabelTemplate<Control>;

@@ -34,7 +34,7 @@ class LabelTemplate : public Base {
   bool IsSingleLine() const { return single_line_; }
   void SetSingleLine(bool s);
   void SetStateTextColor(ControlState s, const ColorName& c);
-  const ColorName& GetStateTextColor(ControlState s) const { return text_colors_.For(s); }
+  const ColorName& GetStateTextColor(ControlState s) const { return text_colors_.get().For(s); }
   // The colour name used in a state, with the fallbacks of the label set.
   ColorName ResolveTextColorName(ControlState s) const;
 
@@ -50,9 +50,11 @@ class LabelTemplate : public Base {
   bool single_line_ = true;
   bool end_ellipsis_ = true;
   bool line_limit_ = false;
-  StateColors text_colors_;
+  LazyGroup<StateColors> text_colors_;
   bool disabled_text_color_set_ = false;
-  TextLayout text_layout_;
+  // Made when the text is first measured or drawn: the items of a long list that never come into view need none.
+  std::unique_ptr<TextLayout> text_layout_;
+  TextLayout& Layout();
 };
 
 class Label : public LabelTemplate<Control> {
