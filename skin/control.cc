@@ -22,6 +22,20 @@ thread_local int g_class_depth = 0;
 
 int ClampAlpha(int v) { return std::clamp(v, 0, 255); }
 
+// A class is applied to every control that names it, often to thousands alike (the items of a list): each distinct
+// attribute list is parsed once. Only the UI thread builds controls.
+constexpr size_t kMaxParsedLists = 256;
+using ParsedList = std::shared_ptr<const std::vector<markup::XmlAttribute>>;
+
+ParsedList ParsedAttributeList(const std::string& list) {
+  static auto* cache = new std::unordered_map<std::string, ParsedList>();
+  if (auto it = cache->find(list); it != cache->end()) return it->second;
+  if (cache->size() >= kMaxParsedLists) cache->clear();
+  auto parsed = std::make_shared<const std::vector<markup::XmlAttribute>>(markup::ParseAttributeList(list));
+  cache->emplace(list, parsed);
+  return parsed;
+}
+
 }  // namespace
 
 bool StateFromAttributeName(std::string_view name, std::string_view prefix, std::string_view suffix,
@@ -184,7 +198,7 @@ bool Control::SetAttribute(const std::string& name, const std::string& value) {
   } else if (name == "bkcolor") {
     SetBkColor(value);
   } else if (name == "bkcolor1") {
-    bk_color1_ = value;
+    extras_.Make().bk_color1 = value;
     Invalidate();
   } else if (StateFromAttributeName(name, "", "color", &st)) {
     SetStateColor(st, value);
@@ -240,11 +254,11 @@ bool Control::SetAttribute(const std::string& name, const std::string& value) {
   } else if (name == "renderoffset") {
     if (auto p = ParsePoint(value)) SetRenderOffset(*p);
   } else if (name == "tooltiptext") {
-    tooltip_text_ = value;
+    extras_.Make().tooltip_text = value;
   } else if (name == "tooltiptextid") {
-    tooltip_text_id_ = value;
+    extras_.Make().tooltip_text_id = value;
   } else if (name == "dataid") {
-    data_id_ = value;
+    extras_.Make().data_id = value;
   } else if (name == "enabled") {
     SetEnabled(ParseBool(value));
   } else if (name == "mouse") {
@@ -299,9 +313,9 @@ void Control::ApplyClasses(const std::string& names) {
   ++g_class_depth;
   for (auto name : markup::SplitSpaceSeparated(names)) {
     if (const std::string* list = GlobalManager::GetClassAttributes(std::string(name), window_)) {
-      // Copy: applying may replace the table entry.
-      const std::string copy = *list;
-      ApplyAttributeList(copy);
+      // Held, not borrowed: applying may replace the table entry.
+      const auto parsed = ParsedAttributeList(*list);
+      for (const auto& attr : *parsed) SetAttribute(attr.name, attr.value);
     }
   }
   --g_class_depth;
@@ -429,8 +443,9 @@ void Control::StartHotFade(bool to_hot) {
 }
 
 std::string Control::GetToolTipText() const {
-  if (!tooltip_text_.empty()) return tooltip_text_;
-  return GlobalManager::GetLanguageString(tooltip_text_id_);
+  const Extras& extras = extras_.get();
+  if (!extras.tooltip_text.empty()) return extras.tooltip_text;
+  return GlobalManager::GetLanguageString(extras.tooltip_text_id);
 }
 
 // ---- Look ----
@@ -614,8 +629,8 @@ void Control::OnImageFrameTimer() {
 void Control::PaintBkColor(cairo_t* cr) {
   if (bk_color_.empty()) return;
   const Argb from = GlobalManager::GetTextColor(bk_color_);
-  if (!bk_color1_.empty()) {
-    FillGradient(cr, rect_, from, GlobalManager::GetTextColor(bk_color1_));
+  if (const ColorName& to = extras_.get().bk_color1; !to.empty()) {
+    FillGradient(cr, rect_, from, GlobalManager::GetTextColor(to));
   } else {
     FillRect(cr, rect_, from);
   }
@@ -680,16 +695,21 @@ void Control::PaintBorder(cairo_t* cr) {
 // ---- Events ----
 
 void Control::AttachEvent(EventType type, EventHandler handler) {
-  if (handler) handlers_[type].push_back(std::move(handler));
+  if (handler) extras_.Make().handlers[type].push_back(std::move(handler));
 }
 
 void Control::AttachXmlEvent(EventType type, EventHandler handler) {
-  if (handler) xml_handlers_[type].push_back(std::move(handler));
+  if (handler) extras_.Make().xml_handlers[type].push_back(std::move(handler));
 }
 
-void Control::DetachEvent(EventType type) { handlers_.erase(type); }
+void Control::DetachEvent(EventType type) {
+  if (extras_.IsSet()) extras_.Make().handlers.erase(type);
+}
 
 bool Control::FireOwnHandlers(EventArgs& args) {
+  if (!extras_.IsSet()) return true;
+  // Once made, the part lives as long as the control: the tables stay put while handlers run.
+  Extras& extras = extras_.Make();
   auto alive = GetWeakFlag();
   auto run = [&](std::map<EventType, std::vector<EventHandler>>& table, EventType type, bool may_stop) -> int {
     auto it = table.find(type);
@@ -705,12 +725,12 @@ bool Control::FireOwnHandlers(EventArgs& args) {
   };
   for (EventType t : {args.type, EventType::kAll}) {
     if (t == EventType::kAll && args.type == EventType::kAll) break;
-    const int r = run(handlers_, t, true);
+    const int r = run(extras.handlers, t, true);
     if (r <= 0) return false;
   }
   for (EventType t : {args.type, EventType::kAll}) {
     if (t == EventType::kAll && args.type == EventType::kAll) break;
-    if (run(xml_handlers_, t, false) < 0) return false;
+    if (run(extras.xml_handlers, t, false) < 0) return false;
   }
   return true;
 }

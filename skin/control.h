@@ -264,11 +264,11 @@ class Control : public base::SupportWeakCallback {
 
   // ---- Texts and data ----
   std::string GetToolTipText() const;  // the tooltip text, else the language text of "tooltiptextid"
-  void SetToolTipText(const std::string& t) { tooltip_text_ = t; }
-  const std::string& GetDataID() const { return data_id_; }
-  void SetDataID(const std::string& d) { data_id_ = d; }
-  void SetUserData(std::shared_ptr<void> data) { user_data_ = std::move(data); }
-  const std::shared_ptr<void>& GetUserData() const { return user_data_; }
+  void SetToolTipText(const std::string& t) { extras_.Make().tooltip_text = t; }
+  const std::string& GetDataID() const { return extras_.get().data_id; }
+  void SetDataID(const std::string& d) { extras_.Make().data_id = d; }
+  void SetUserData(std::shared_ptr<void> data) { extras_.Make().user_data = std::move(data); }
+  const std::shared_ptr<void>& GetUserData() const { return extras_.get().user_data; }
 
   // ---- Look ----
   const ColorName& GetBkColor() const { return bk_color_; }
@@ -393,10 +393,17 @@ class Control : public base::SupportWeakCallback {
   // Progress of the show/hide animation: 0 hidden, 255 shown.
   int show_progress_ = 255;
 
-  std::string tooltip_text_, tooltip_text_id_, data_id_;
-  std::shared_ptr<void> user_data_;
+  // Attributes and handlers few controls get, kept apart so that a control without them stays small.
+  struct Extras {
+    std::string tooltip_text, tooltip_text_id, data_id;
+    std::shared_ptr<void> user_data;
+    ColorName bk_color1;
+    std::map<EventType, std::vector<EventHandler>> handlers;
+    std::map<EventType, std::vector<EventHandler>> xml_handlers;
+  };
+  LazyGroup<Extras> extras_;
 
-  ColorName bk_color_, bk_color1_;
+  ColorName bk_color_;
   LazyGroup<StateColors> state_colors_;
   Image bk_image_;
   LazyGroup<StateImages> state_images_;
@@ -405,9 +412,6 @@ class Control : public base::SupportWeakCallback {
   int border_width_ = 0;
   ColorName border_color_;
   Size border_round_;
-
-  std::map<EventType, std::vector<EventHandler>> handlers_;
-  std::map<EventType, std::vector<EventHandler>> xml_handlers_;
 
   std::unique_ptr<Animation> hot_animation_;
   std::unique_ptr<Animation> show_animation_;
