@@ -76,10 +76,11 @@ template class ButtonTemplate<Box>;
 // ---- CheckBox ----
 
 template <typename Base>
-bool CheckBoxTemplate<Base>::SetAttribute(const std::string& name, const std::string& value) {
+bool CheckBoxTemplate<Base>::SetAttribute(const std::string& attr_name, const std::string& value) {
   // Most attributes a check box or list item is offered belong to the sets below it: answer those without
-  // building any string.
-  if (!std::string_view(name).starts_with("selected")) return ButtonTemplate<Base>::SetAttribute(name, value);
+  // building any string, comparing views (a literal of another length is told apart without reading the text).
+  const std::string_view name = attr_name;
+  if (!name.starts_with("selected")) return ButtonTemplate<Base>::SetAttribute(attr_name, value);
   ControlState st;
   if (name == "selected") {
     Selected(markup::ParseBool(value), true);
@@ -93,7 +94,7 @@ bool CheckBoxTemplate<Base>::SetAttribute(const std::string& name, const std::st
   } else if (StateFromAttributeName(name, "selected", "color", &st)) {
     SetSelectedStateColor(st, value);
   } else {
-    return ButtonTemplate<Base>::SetAttribute(name, value);
+    return ButtonTemplate<Base>::SetAttribute(attr_name, value);
   }
   return true;
 }

@@ -162,7 +162,9 @@ void Control::RelayoutSelf() {
 
 // ---- Attributes ----
 
-bool Control::SetAttribute(const std::string& name, const std::string& value) {
+bool Control::SetAttribute(const std::string& attr_name, const std::string& value) {
+  // Compared as a view: a literal of another length is told apart without reading the text.
+  const std::string_view name = attr_name;
   using namespace markup;
   ControlState st;
   if (name == "class") {

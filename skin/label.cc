@@ -49,7 +49,9 @@ LabelTemplate<Base>::LabelTemplate() {
 }
 
 template <typename Base>
-bool LabelTemplate<Base>::SetAttribute(const std::string& name, const std::string& value) {
+bool LabelTemplate<Base>::SetAttribute(const std::string& attr_name, const std::string& value) {
+  // Compared as a view: a literal of another length is told apart without reading the text.
+  const std::string_view name = attr_name;
   using namespace markup;
   if (name == "text") {
     SetText(value);
@@ -80,7 +82,7 @@ bool LabelTemplate<Base>::SetAttribute(const std::string& name, const std::strin
     line_limit_ = ParseBool(value);
     this->Invalidate();
   } else {
-    return Base::SetAttribute(name, value);
+    return Base::SetAttribute(attr_name, value);
   }
   return true;
 }
