@@ -27,7 +27,7 @@ constexpr int kMaxIncludeCount = 10000;
 thread_local std::string g_last_error;
 thread_local int g_include_depth = 0;
 
-bool IsResourceElement(const std::string& name) {
+bool IsResourceElement(std::string_view name) {
   return name == "Image" || name == "Font" || name == "Class" || name == "TextColor";
 }
 
@@ -41,7 +41,7 @@ class Builder {
       ApplyGlobalRoot(root);
     } else if (root.name == "Window" && window_) {
       if (window_->HasNativeWindow()) {
-        for (const auto& attr : root.attributes) ApplyWindowAttribute(attr.name, attr.value);
+        for (const auto& attr : root.attributes) ApplyWindowAttribute(std::string(attr.name), std::string(attr.value));
       }
       for (const auto& child : root.children) {
         if (child.name != "Class") continue;
@@ -52,7 +52,7 @@ class Builder {
     for (const auto& child : root.children) {
       if (IsResourceElement(child.name)) continue;
       if (root_box) {
-        for (const auto& attr : child.attributes) root_box->SetAttribute(attr.name, attr.value);
+        for (const auto& attr : child.attributes) root_box->SetAttribute(std::string(attr.name), std::string(attr.value));
         ParseChildren(child, root_box, nullptr);
         return root_box;
       }
@@ -65,9 +65,9 @@ class Builder {
   void ApplyGlobalRoot(const markup::XmlElement& root) {
     for (const auto& attr : root.attributes) {
       if (attr.name == "disabledfontcolor") {
-        GlobalManager::SetDefaultDisabledTextColor(attr.value);
+        GlobalManager::SetDefaultDisabledTextColor(std::string(attr.value));
       } else if (attr.name == "defaultfontcolor") {
-        GlobalManager::SetDefaultTextColor(attr.value);
+        GlobalManager::SetDefaultTextColor(std::string(attr.value));
       }
       // "linkfontcolor", "linkhoverfontcolor", "selectedcolor": accepted, no effect.
     }
@@ -75,9 +75,11 @@ class Builder {
       if (child.name == "Font") {
         AddFont(child);
       } else if (child.name == "TextColor") {
-        const std::string* name = child.Attr("name");
-        const std::string* value = child.Attr("value");
-        if (value && !value->empty()) GlobalManager::AddTextColor(name ? *name : std::string(), *value);
+        const std::string_view* name = child.Attr("name");
+        const std::string_view* value = child.Attr("value");
+        if (value && !value->empty()) {
+          GlobalManager::AddTextColor(name ? std::string(*name) : std::string(), std::string(*value));
+        }
       } else if (child.name == "Class") {
         auto def = markup::MakeClassDefinition(child);
         if (!def.name.empty()) GlobalManager::AddClass(def.name, def.attribute_list);
@@ -170,15 +172,15 @@ class Builder {
 
   // Step 5.
   Control* Include(const markup::XmlElement& element, Control* parent, std::unique_ptr<Control>* owned) {
-    const std::string* source = element.Attr("source");
+    const std::string_view* source = element.Attr("source");
     if (element.attributes.empty() || !source) return nullptr;
     int count = 1;
-    if (const std::string* c = element.Attr("count")) {
-      count = markup::ParseInt(std::string_view(*c).substr(0, kIncludeAttrChars));
+    if (const std::string_view* c = element.Attr("count")) {
+      count = markup::ParseInt(c->substr(0, kIncludeAttrChars));
     }
     count = std::min(count, kMaxIncludeCount);
     if (g_include_depth >= kMaxIncludeDepth) return nullptr;
-    const std::string file = source->substr(0, kIncludeAttrChars);
+    const std::string file(source->substr(0, kIncludeAttrChars));
     Box* box = parent && parent->IsContainer() ? static_cast<Box*>(parent) : nullptr;
     if (parent && !box) return nullptr;
     const auto read = markup::ReadXmlFile(file, GlobalManager::GetResourcePath());
@@ -202,11 +204,11 @@ class Builder {
     if (!carrier) return;
     const bool bubbled = element.name == "BubbledEvent";
     if (bubbled && !carrier->IsContainer()) return;
-    const std::string* type = element.Attr("type");
-    const std::string* receiver = element.Attr("receiver");
+    const std::string_view* type = element.Attr("type");
+    const std::string_view* receiver = element.Attr("receiver");
     if (!type || !receiver) return;
-    const std::string* apply = element.Attr("applyattribute");
-    const std::string list = apply ? *apply : std::string();
+    const std::string_view* apply = element.Attr("applyattribute");
+    const std::string list = apply ? std::string(*apply) : std::string();
     for (auto type_name : markup::SplitSpaceSeparated(*type)) {
       const EventType event = EventTypeFromSkinName(std::string(type_name));
       if (event == EventType::kNone) continue;
@@ -234,6 +236,8 @@ class Builder {
   // Step 4. `owned` receives the first top-level control when there is no parent.
   Control* ParseChildren(const markup::XmlElement& element, Control* parent, std::unique_ptr<Control>* owned) {
     Control* first = nullptr;
+    // Reused for every attribute: the controls take their attributes as strings.
+    std::string attr_name, attr_value;
     for (const auto& child : element.children) {
       if (IsResourceElement(child.name)) continue;
       if (child.name == "Include") {
@@ -241,20 +245,25 @@ class Builder {
         if (!first) first = c;
         continue;
       }
-      std::unique_ptr<Control> control = WindowBuilder::CreateBuiltin(child.name);
+      const std::string element_name(child.name);
+      std::unique_ptr<Control> control = WindowBuilder::CreateBuiltin(element_name);
       if (!control) {
         if (child.name == "Event" || child.name == "BubbledEvent") {
           BindEvent(child, parent);
           continue;
         }
-        if (const auto& global = GlobalManager::GetGlobalFactory()) control = global(child.name);
-        if (!control && hook_) control = hook_(child.name);
+        if (const auto& global = GlobalManager::GetGlobalFactory()) control = global(element_name);
+        if (!control && hook_) control = hook_(element_name);
         if (!control) continue;
       }
       // Only containers hold child controls: this child and the siblings after it are not read.
       if (parent && !parent->IsContainer()) break;
       control->SetWindow(window_, nullptr, false);
-      for (const auto& attr : child.attributes) control->SetAttribute(attr.name, attr.value);
+      for (const auto& attr : child.attributes) {
+        attr_name.assign(attr.name);
+        attr_value.assign(attr.value);
+        control->SetAttribute(attr_name, attr_value);
+      }
       ParseChildren(child, control.get(), nullptr);
       Control* raw = control.get();
       if (parent) {

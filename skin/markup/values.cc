@@ -140,15 +140,17 @@ std::vector<std::string_view> SplitSpaceSeparated(std::string_view text) {
 
 ClassDefinition MakeClassDefinition(const XmlElement& class_element) {
   ClassDefinition def;
-  for (const XmlAttribute& a : class_element.attributes) {
+  for (const XmlElementAttribute& a : class_element.attributes) {
     if (a.name == "name") {
       def.name = a.value;
     } else if (a.name == "value") {
       def.attribute_list += a.value;
-    } else if (a.name == "_value") {
-      def.attribute_list += " value=\"" + a.value + "\"";
     } else {
-      def.attribute_list += " " + a.name + "=\"" + a.value + "\"";
+      def.attribute_list += ' ';
+      def.attribute_list += a.name == "_value" ? std::string_view("value") : a.name;
+      def.attribute_list += "=\"";
+      def.attribute_list += a.value;
+      def.attribute_list += '"';
     }
   }
   std::size_t lead = 0;

@@ -29,43 +29,40 @@ constexpr std::array<bool, 256> kNameChar = MakeNameTable();
 inline bool IsNameChar(char c) { return kNameChar[static_cast<unsigned char>(c)]; }
 inline bool IsSpace(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-// Appends `raw` with the five entities decoded; any other "&" stays as written.
-void AppendDecoded(std::string_view raw, std::string* out) {
-  out->reserve(raw.size());
-  std::size_t i = 0;
-  while (true) {
-    const std::size_t amp = raw.find('&', i);
-    if (amp == std::string_view::npos) {
-      out->append(raw.substr(i));
-      return;
+// Decodes the five entities of `raw` in place (decoding only shrinks the text) and returns the decoded length; any
+// other "&" stays as written.
+std::size_t DecodeInPlace(char* raw, std::size_t size) {
+  struct Entity {
+    std::string_view name;
+    char value;
+  };
+  static constexpr Entity kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  std::size_t in = 0, out = 0;
+  while (in < size) {
+    if (raw[in] != '&') {
+      raw[out++] = raw[in++];
+      continue;
     }
-    out->append(raw.substr(i, amp - i));
-    const std::string_view rest = raw.substr(amp);
-    struct Entity {
-      std::string_view name;
-      char value;
-    };
-    static constexpr Entity kEntities[] = {
-        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
-    std::size_t taken = 0;
+    const std::string_view rest(raw + in, size - in);
+    std::size_t taken = 1;
+    char value = '&';
     for (const Entity& e : kEntities) {
       if (rest.starts_with(e.name)) {
-        out->push_back(e.value);
+        value = e.value;
         taken = e.name.size();
         break;
       }
     }
-    if (taken == 0) {
-      out->push_back('&');
-      taken = 1;
-    }
-    i = amp + taken;
+    raw[out++] = value;
+    in += taken;
   }
+  return out;
 }
 
 class Parser {
  public:
-  explicit Parser(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+  // Parses `text` in place: entities are decoded where they stand, and the tree points into it.
+  explicit Parser(std::string* text) : p_(text->data()), end_(text->data() + text->size()) {}
 
   XmlReadResult Run() {
     XmlReadResult result;
@@ -81,12 +78,6 @@ class Parser {
   }
 
  private:
-  struct PendingAttribute {
-    std::string_view name;
-    std::string_view raw_value;
-    bool has_entity;
-  };
-
   bool Fail(std::string_view message, const char* at) {
     error_ = message;
     error_at_ = at;
@@ -103,9 +94,7 @@ class Parser {
     return std::string_view(start, p_ - start);
   }
 
-  const char* Find(char c) const {
-    return static_cast<const char*>(std::memchr(p_, c, end_ - p_));
-  }
+  char* Find(char c) const { return static_cast<char*>(std::memchr(p_, c, end_ - p_)); }
 
   // Walks the whole text with an explicit stack of open elements; `root` gets the first top-level element.
   // The children of open element k are collected in scratch_[k] and moved into an exactly sized vector when it
@@ -124,7 +113,7 @@ class Parser {
       } else {
         // Content: text is skipped. The text may end while the root or one of its children is open.
         SkipSpace();  // the usual content between tags; cheaper than a search call
-        const char* lt = p_ < end_ && *p_ == '<' ? p_ : Find('<');
+        char* lt = p_ < end_ && *p_ == '<' ? p_ : Find('<');
         if (lt == nullptr) {
           p_ = end_;
           if (open.size() > 2) return Fail(kXmlErrorEndTagStart, p_);
@@ -133,7 +122,7 @@ class Parser {
         }
         p_ = lt;
       }
-      const char* tag_start = p_;
+      char* tag_start = p_;
       ++p_;
       SkipSpace();
 
@@ -175,7 +164,7 @@ class Parser {
         later_top_level = XmlElement{};
         element = &later_top_level;
       }
-      element->name.assign(name);
+      element->name = name;
       if (!ParseAttributes(element)) return false;
 
       if (p_ < end_ && *p_ == '>') {
@@ -214,33 +203,25 @@ class Parser {
       SkipSpace();
       if (p_ == end_ || *p_ != '"') return Fail(kXmlErrorAttributeValue, p_);
       ++p_;
-      const char* close = Find('"');
+      char* close = Find('"');
       if (close == nullptr) return Fail(kXmlErrorAttributeString, p_);
       if (pending_.size() < kMaxXmlAttributes) {
-        const std::string_view raw(p_, close - p_);
-        pending_.push_back({name, raw, raw.find('&') != std::string_view::npos});
+        // The value lies behind the reading position from here on, so it can be decoded where it stands.
+        std::size_t size = close - p_;
+        if (std::memchr(p_, '&', size) != nullptr) size = DecodeInPlace(p_, size);
+        pending_.push_back({name, std::string_view(p_, size)});
       }
       p_ = close + 1;
     }
-    if (!pending_.empty()) {
-      element->attributes.reserve(pending_.size());
-      for (const PendingAttribute& p : pending_) {
-        if (p.has_entity) {
-          XmlAttribute& a = element->attributes.emplace_back(XmlAttribute{std::string(p.name), {}});
-          AppendDecoded(p.raw_value, &a.value);
-        } else {
-          element->attributes.push_back(XmlAttribute{std::string(p.name), std::string(p.raw_value)});
-        }
-      }
-    }
+    if (!pending_.empty()) element->attributes.assign(pending_.begin(), pending_.end());
     return true;
   }
 
-  const char* p_;
-  const char* end_;
+  char* p_;
+  char* end_;
   std::string_view error_;
   const char* error_at_ = nullptr;
-  std::vector<PendingAttribute> pending_;
+  std::vector<XmlElementAttribute> pending_;
   std::vector<std::vector<XmlElement>> scratch_;
 };
 
@@ -252,30 +233,41 @@ XmlReadResult Failure(std::string_view message) {
 
 }  // namespace
 
-const std::string* XmlElement::Attr(std::string_view attribute_name) const {
-  for (const XmlAttribute& a : attributes) {
+const std::string_view* XmlElement::Attr(std::string_view attribute_name) const {
+  for (const XmlElementAttribute& a : attributes) {
     if (a.name == attribute_name) return &a.value;
   }
   return nullptr;
 }
 
-XmlReadResult ReadXmlText(std::string_view bytes) {
-  if (bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
+namespace {
+
+// Reads text the result may keep: the byte-order mark and anything from a NUL on are cut off, text that is not
+// UTF-8 is mended, and the tree is made in place.
+XmlReadResult ReadOwnedText(std::string text) {
+  if (std::string_view(text).starts_with(kBom)) text.erase(0, kBom.size());
   // A NUL ends the text, as it ends a C string.
-  if (const void* nul = std::memchr(bytes.data(), '\0', bytes.size())) {
-    bytes = bytes.substr(0, static_cast<const char*>(nul) - bytes.data());
+  if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
+    text.resize(static_cast<const char*>(nul) - text.data());
   }
-  if (internal::IsValidUtf8(bytes)) return Parser(bytes).Run();
-  const std::string valid = internal::MakeValidUtf8(bytes);
-  return Parser(valid).Run();
+  if (!internal::IsValidUtf8(text)) text = internal::MakeValidUtf8(text);
+  // Held by pointer: the tree points into the characters, which must not move with the result.
+  auto owned = std::make_shared<std::string>(std::move(text));
+  XmlReadResult result = Parser(owned.get()).Run();
+  if (result.ok) result.text = std::move(owned);
+  return result;
 }
+
+}  // namespace
+
+XmlReadResult ReadXmlText(std::string_view bytes) { return ReadOwnedText(std::string(bytes)); }
 
 XmlReadResult ReadXmlFile(const std::string& file_reference, const std::string& resource_path) {
   if (IsXmlTextReference(file_reference)) return ReadXmlText(file_reference);
   std::string bytes;
   switch (internal::ReadRegularFile(ResolveFileReference(file_reference, resource_path), kMaxXmlFileSize, &bytes)) {
     case internal::FileReadStatus::kOk:
-      return ReadXmlText(bytes);
+      return ReadOwnedText(std::move(bytes));
     case internal::FileReadStatus::kCannotOpen:
       return Failure(kXmlErrorOpening);
     case internal::FileReadStatus::kEmpty:

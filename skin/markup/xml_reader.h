@@ -3,9 +3,13 @@
 // The reader works on the file's bytes as UTF-8. It keeps element names, attributes (in document order, at most
 // kMaxXmlAttributes per element, entities decoded) and child elements; text content is checked but not kept,
 // since nothing built from a skin uses it. Errors come back as values with the skin format's own messages.
+//
+// Names and values in the tree are views into one copy of the text that the read result holds (entities are
+// decoded in that copy): a tree is valid as long as a read result that shares the text is alive.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,19 +41,27 @@ inline constexpr std::string_view kXmlErrorEndTagStart = "Expected end-tag start
 inline constexpr std::string_view kXmlErrorUnmatchedClosing = "Unmatched closing tag";
 inline constexpr std::string_view kXmlErrorTooDeep = "Elements nested too deeply";
 
+// A name and value pair that owns its text (attribute lists, classes).
 struct XmlAttribute {
   std::string name;
-  std::string value;  // entities decoded; otherwise as written, spaces and line breaks included
+  std::string value;
   bool operator==(const XmlAttribute&) const = default;
 };
 
+// An attribute of an element in a read tree: views into the text of the read result.
+struct XmlElementAttribute {
+  std::string_view name;
+  std::string_view value;  // entities decoded; otherwise as written, spaces and line breaks included
+  bool operator==(const XmlElementAttribute&) const = default;
+};
+
 struct XmlElement {
-  std::string name;
-  std::vector<XmlAttribute> attributes;  // document order, at most kMaxXmlAttributes
-  std::vector<XmlElement> children;      // child elements in document order
+  std::string_view name;
+  std::vector<XmlElementAttribute> attributes;  // document order, at most kMaxXmlAttributes
+  std::vector<XmlElement> children;             // child elements in document order
 
   // The value of the first attribute with exactly this name, or nullptr.
-  const std::string* Attr(std::string_view attribute_name) const;
+  const std::string_view* Attr(std::string_view attribute_name) const;
 };
 
 struct XmlReadResult {
@@ -57,6 +69,8 @@ struct XmlReadResult {
   XmlElement root;            // the first element of the text; empty when !ok
   std::string error;          // one of the kXmlError* messages; empty when ok
   std::string error_context;  // the first kXmlErrorContextChars characters of the text where the error was found
+  // The text the names and values of `root` point into. Copies of the result share it.
+  std::shared_ptr<const std::string> text;
 };
 
 // Reads XML text held in memory. A leading UTF-8 byte-order mark is skipped; a NUL byte ends the text; byte

@@ -72,9 +72,12 @@ void Escape(std::string_view value, std::string* out) {
 
 // Writes the tree back as text the reader must read to the same tree.
 void Serialize(const XmlElement& e, std::string* out) {
-  *out += "<" + e.name;
-  for (const XmlAttribute& a : e.attributes) {
-    *out += " " + a.name + "=\"";
+  *out += "<";
+  *out += e.name;
+  for (const XmlElementAttribute& a : e.attributes) {
+    *out += " ";
+    *out += a.name;
+    *out += "=\"";
     Escape(a.value, out);
     *out += "\"";
   }
@@ -84,7 +87,9 @@ void Serialize(const XmlElement& e, std::string* out) {
   }
   *out += ">";
   for (const XmlElement& c : e.children) Serialize(c, out);
-  *out += "</" + e.name + ">";
+  *out += "</";
+  *out += e.name;
+  *out += ">";
 }
 
 bool SameTree(const XmlElement& a, const XmlElement& b) {
@@ -95,16 +100,22 @@ bool SameTree(const XmlElement& a, const XmlElement& b) {
   return true;
 }
 
-void CheckTree(const XmlElement& e, std::size_t depth) {
+// True when `part` lies inside `text` (names and values of a tree point into the text of their result).
+bool Inside(std::string_view part, const std::string& text) {
+  return part.empty() || (part.data() >= text.data() && part.data() + part.size() <= text.data() + text.size());
+}
+
+void CheckTree(const XmlElement& e, std::size_t depth, const std::string& text) {
   FUZZ_CHECK(depth <= kMaxXmlDepth);
-  FUZZ_CHECK(IsName(e.name) && IsValidUtf8(e.name));
+  FUZZ_CHECK(IsName(e.name) && IsValidUtf8(e.name) && Inside(e.name, text));
   FUZZ_CHECK(e.attributes.size() <= kMaxXmlAttributes);
-  for (const XmlAttribute& a : e.attributes) {
+  for (const XmlElementAttribute& a : e.attributes) {
     FUZZ_CHECK(a.name.empty() || IsName(a.name));
     FUZZ_CHECK(IsValidUtf8(a.name) && IsValidUtf8(a.value));
+    FUZZ_CHECK(Inside(a.name, text) && Inside(a.value, text));
     FUZZ_CHECK(a.value.find('\0') == std::string::npos);
   }
-  for (const XmlElement& c : e.children) CheckTree(c, depth + 1);
+  for (const XmlElement& c : e.children) CheckTree(c, depth + 1, text);
 }
 
 bool IsKnownError(std::string_view e) {
@@ -145,8 +156,8 @@ void FuzzXmlReader(std::string_view bytes) {
     FUZZ_CHECK(CountChars(r.error_context) <= kXmlErrorContextChars && IsValidUtf8(r.error_context));
     return;
   }
-  FUZZ_CHECK(r.error.empty());
-  CheckTree(r.root, 1);
+  FUZZ_CHECK(r.error.empty() && r.text);
+  CheckTree(r.root, 1, *r.text);
   std::string again;
   Serialize(r.root, &again);
   const XmlReadResult r2 = ReadXmlText(again);
@@ -156,7 +167,7 @@ void FuzzXmlReader(std::string_view bytes) {
   const ClassDefinition def = MakeClassDefinition(r.root);
   FUZZ_CHECK(def.attribute_list.empty() || (def.attribute_list[0] != ' ' &&
                                             static_cast<unsigned char>(def.attribute_list[0]) >= 30));
-  for (const XmlAttribute& a : r.root.attributes) CheckValues(a.value);
+  for (const XmlElementAttribute& a : r.root.attributes) CheckValues(a.value);
 }
 
 void FuzzAttributeList(std::string_view bytes) {

@@ -98,7 +98,9 @@ TEST(ValuesTest, SpaceSeparatedNames) {
   EXPECT_EQ(SplitSpaceSeparated("a\tb"), (Names{"a\tb"}));  // only spaces separate
 }
 
-XmlElement ClassElement(std::vector<XmlAttribute> attributes) { return XmlElement{"Class", std::move(attributes), {}}; }
+XmlElement ClassElement(std::vector<XmlElementAttribute> attributes) {
+  return XmlElement{"Class", std::move(attributes), {}};
+}
 
 TEST(ValuesTest, ClassDefinitions) {
   // "value" is appended with no separator: written after "width", its pair sticks to the width's closing quote.

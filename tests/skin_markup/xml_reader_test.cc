@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace ui::markup {
 namespace {
@@ -31,8 +33,8 @@ TEST(XmlReaderTest, ReadsElementsAttributesAndChildrenInDocumentOrder) {
   const XmlElement& w = r.root;
   EXPECT_EQ(w.name, "Window");
   ASSERT_EQ(w.attributes.size(), 2u);
-  EXPECT_EQ(w.attributes[0], (XmlAttribute{"size", "400,300"}));
-  EXPECT_EQ(w.attributes[1], (XmlAttribute{"caption", "0,0,0,30"}));
+  EXPECT_EQ(w.attributes[0], (XmlElementAttribute{"size", "400,300"}));
+  EXPECT_EQ(w.attributes[1], (XmlElementAttribute{"caption", "0,0,0,30"}));
   ASSERT_EQ(w.children.size(), 2u);
   EXPECT_EQ(w.children[0].name, "Class");
   const XmlElement& box = w.children[1];
@@ -54,6 +56,34 @@ TEST(XmlReaderTest, DecodesTheFiveEntitiesAndLeavesOthers) {
   EXPECT_EQ(*r.root.Attr("w"), "x&nbsp;y &amp z&");
   EXPECT_EQ(*r.root.Attr("u"), "&amp;");  // decoded once only
   EXPECT_EQ(*r.root.Attr("c"), "&#65;");
+}
+
+// Names and values point into the text the result holds: they stay valid when the result is moved or copied and
+// the original goes, for short texts (held inside the string object) and for a file read as well.
+TEST(XmlReaderTest, TheTreeLivesAsLongAsAResultThatHoldsItsText) {
+  auto make_short = [] { return ReadXmlText("<a b=\"&lt;c\"/>"); };
+  XmlReadResult moved = make_short();
+  std::optional<XmlReadResult> original = make_short();
+  const XmlReadResult copy = *original;
+  original.reset();
+  for (const XmlReadResult* r : std::vector<const XmlReadResult*>{&moved, &copy}) {
+    ASSERT_TRUE(r->ok);
+    EXPECT_EQ(r->root.name, "a");
+    EXPECT_EQ(*r->root.Attr("b"), "<c");
+  }
+  std::vector<XmlReadResult> many;
+  for (int i = 0; i < 50; ++i) many.push_back(make_short());  // the vector moves its results as it grows
+  EXPECT_EQ(*many.front().root.Attr("b"), "<c");
+
+  const auto dir = std::filesystem::temp_directory_path() / "qv-xml-owned";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "f.xml") << "\xEF\xBB\xBF<Window t=\"&amp;x\"><Box/></Window>";
+  XmlReadResult from_file = ReadXmlFile((dir / "f.xml").string(), "");
+  std::filesystem::remove_all(dir);
+  const XmlReadResult kept = std::move(from_file);
+  ASSERT_TRUE(kept.ok) << kept.error;
+  EXPECT_EQ(*kept.root.Attr("t"), "&x");
+  EXPECT_EQ(kept.root.children.at(0).name, "Box");
 }
 
 TEST(XmlReaderTest, AttributesAfterTheSixtyFourthAreNotSeen) {
