@@ -113,35 +113,38 @@ struct BuildTimes {
   double total() const { return build + layout + paint; }
 };
 
-// Builds the skin into a new window, lays it out at the window's size and paints one full frame off screen.
-BuildTimes BuildOnce(const std::string& skin_path) {
-  BuildTimes t;
-  auto t0 = Clock::now();
-  auto window = std::make_unique<BenchWindow>(skin_path);
-  if (!window->Create(nullptr, "List bench")) {
-    std::fprintf(stderr, "skin not built: %s\n", skin_path.c_str());
-    std::exit(1);
-  }
-  auto t1 = Clock::now();
-  window->GetRoot()->SetPos({0, 0, kWidth, kHeight});
+// Lays the built window out at the benchmark's size and paints one full frame off screen; `t0` is when building
+// started and `t1` when it ended.
+BuildTimes LayOutAndPaint(ui::WindowImplBase& window, Clock::time_point t0, Clock::time_point t1) {
+  window.GetRoot()->SetPos({0, 0, kWidth, kHeight});
   auto t2 = Clock::now();
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
   cairo_t* cr = cairo_create(surface);
-  window->GetRoot()->Paint(cr, {0, 0, kWidth, kHeight});
+  window.GetRoot()->Paint(cr, {0, 0, kWidth, kHeight});
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   auto t3 = Clock::now();
   cairo_surface_destroy(surface);
-  window.reset();
+  BuildTimes t;
   t.build = Ms(t0, t1);
   t.layout = Ms(t1, t2);
   t.paint = Ms(t2, t3);
   return t;
 }
 
+// Builds the skin into a new window, lays it out at the window's size and paints one full frame off screen.
+BuildTimes BuildOnce(const std::string& skin_path) {
+  auto t0 = Clock::now();
+  auto window = std::make_unique<BenchWindow>(skin_path);
+  if (!window->Create(nullptr, "List bench")) {
+    std::fprintf(stderr, "skin not built: %s\n", skin_path.c_str());
+    std::exit(1);
+  }
+  return LayOutAndPaint(*window, t0, Clock::now());
+}
+
 // The same for a VirtualListBox given 10,000 items by a provider: building includes handing it the provider.
 BuildTimes BuildVirtualOnce(const std::string& skin_path) {
-  BuildTimes t;
   Items items;
   auto t0 = Clock::now();
   auto window = std::make_unique<BenchWindow>(skin_path);
@@ -149,21 +152,8 @@ BuildTimes BuildVirtualOnce(const std::string& skin_path) {
   auto* vlist = dynamic_cast<ui::VirtualListBox*>(window->FindControl("vlist"));
   if (!vlist) std::exit(1);
   vlist->SetProvider(&items, kRowHeight);
-  auto t1 = Clock::now();
-  window->GetRoot()->SetPos({0, 0, kWidth, kHeight});
-  auto t2 = Clock::now();
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-  cairo_t* cr = cairo_create(surface);
-  window->GetRoot()->Paint(cr, {0, 0, kWidth, kHeight});
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  auto t3 = Clock::now();
-  cairo_surface_destroy(surface);
+  const BuildTimes t = LayOutAndPaint(*window, t0, Clock::now());
   vlist->SetProvider(nullptr, kRowHeight);
-  window.reset();
-  t.build = Ms(t0, t1);
-  t.layout = Ms(t1, t2);
-  t.paint = Ms(t2, t3);
   return t;
 }
 
