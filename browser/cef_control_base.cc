@@ -60,6 +60,10 @@ void CefControlBase::Refresh() {
   if (Browser* browser = GetBrowser()) webkit_web_view_reload(browser);
 }
 
+void CefControlBase::ReleaseWebProcess() {
+  if (Browser* browser = GetBrowser()) webkit_web_view_terminate_web_process(browser);
+}
+
 void CefControlBase::SetAudioMuted(bool muted) {
   if (Browser* browser = GetBrowser()) webkit_web_view_set_is_muted(browser, muted);
 }

@@ -61,6 +61,10 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   void GoForward();
   void Refresh();
   void SetAudioMuted(bool muted);
+  // Ends the browser's web process on purpose, to give its memory back while the page is not needed. The engine
+  // reports the end with WEBKIT_WEB_PROCESS_TERMINATED_BY_API, never as a crash; the next Refresh or LoadURL starts
+  // a new web process. Registered native functions stay. Nothing happens without a browser or a web process.
+  void ReleaseWebProcess();
 
   // Developer tools in a window of their own. AttachDevTools always answers true (before the browser exists, the
   // tools open once it does); `view` is not used by the windowed control.

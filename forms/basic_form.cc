@@ -97,7 +97,8 @@ void BasicForm::OnOpenGame(std::unique_ptr<std::string> address) {
   auto* game = new CefGameForm(*address);
   game->SetStartWindow(StartWindowHandle(this));
   address.reset();
-  if (game->Create(nullptr, kGameWindowClass)) {
+  const bool opened = game->Create(nullptr, kGameWindowClass);
+  if (opened) {
     game_window_ = game;
     game_alive_ = game->GetWeakFlag();
     game->ShowWindow(true, true);
@@ -107,6 +108,17 @@ void BasicForm::OnOpenGame(std::unique_ptr<std::string> address) {
   }
   if (CefForm* login = login_window()) login->ShowWindow(false, false);
   ShowWindow(false, false);
+  if (opened) {
+    base::ThreadManager::PostWeakDelayedTask(base::kUiThreadId, *this, [this] { ReleaseLoginPage(); },
+                                             kLoginPageGrace);
+  }
+}
+
+void BasicForm::ReleaseLoginPage() {
+  // Back in the login view meanwhile: its page is the reloaded one and stays.
+  if (IsWindowVisible()) return;
+  CefForm* login = login_window();
+  if (login && !login->IsWindowVisible() && login->browser()) login->browser()->ReleaseWebProcess();
 }
 
 void BasicForm::OnBackToLogin() {

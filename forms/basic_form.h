@@ -2,6 +2,7 @@
 // the program.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,11 @@ class BasicForm : public ui::WindowImplBase {
   // Creates the login window, once. It waits for the start window's first frame, so that the engine's work for
   // the login view does not hold back the first sight of the start screen.
   void CreateLoginWindow();
+  // While a game runs the hidden login page only waits for the player's return, which reloads it anyway: its web
+  // process is let go, and the reload starts a new one. The page first gets kLoginPageGrace to finish what it was
+  // doing (a request on its way out, a second game address).
+  void ReleaseLoginPage();
+  static constexpr std::chrono::milliseconds kLoginPageGrace{5000};
 
   CefForm* login_window_ = nullptr;
   std::weak_ptr<base::WeakFlag> login_alive_;

@@ -3,9 +3,13 @@
   start    process start to the login page loaded and its window shown (first drawn pixels), goal <= 1.15x
   memory   PSS of all processes (UI, web, network, sandbox helpers) 2 s after the login window showed, goal <= 1.15x
   game     the login page's navigation to the game address to the game page's load event, goal <= 1.1x
+  playing  PSS of all processes 3 s after the canvas game page loaded in its window, the login view hidden; against
+           the bare program (its login view stays loaded) and, when `chromium` is on PATH, Chromium in app mode with
+           the login page and the game each in an app window; goal <= 0.4x Chromium. QV_BEFORE_DIST=<program
+           folder> adds a client from another build (for a before/after comparison in the same run).
 
 Runs alternate between the client and the baseline. Run through bench/client/run, which provides the displays.
-  bench_client.py start|memory|game BUILD_DIR RUNS
+  bench_client.py start|memory|game|playing BUILD_DIR RUNS
 """
 import os
 import shutil
@@ -20,7 +24,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", 
 import clientrig  # noqa: E402
 from clientrig import qvtest  # noqa: E402
 
-GOALS = {"start": 1.15, "memory": 1.15, "game": 1.10}
+GOALS = {"start": 1.15, "memory": 1.15, "game": 1.10, "playing": 0.40}
 
 
 class Setup:
@@ -48,23 +52,7 @@ class Setup:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
-def descendants(pid):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-        except (OSError, IndexError, ValueError):
-            continue
-        children.setdefault(ppid, []).append(int(entry))
-    found, todo = [], [pid]
-    while todo:
-        p = todo.pop()
-        found.append(p)
-        todo.extend(children.get(p, []))
-    return found
+descendants = clientrig.descendants
 
 
 def pss_kib(pids):
@@ -166,13 +154,104 @@ def measure_game(s, runs):
     return client, bare, "ms"
 
 
+def measure_playing(s, runs):
+    s.config("t&act=play&gamequery=timing")
+    game_url = s.demo.address(3, "/play/?timing&m=game&server=1|Quellvarn|Server%201")
+    chromium = shutil.which("chromium")
+    before = os.environ.get("QV_BEFORE_DIST")
+    before_folder = None
+    if before:
+        before_folder = tempfile.mkdtemp(prefix="qv-bench-before-")
+        shutil.copytree(before, before_folder, dirs_exist_ok=True)
+        shutil.copy(os.path.join(s.folder, "config.ini"), before_folder)
+
+    def settled(proc, mark):
+        if not s.demo.wait_report("game-loaded", mark=mark, timeout=60):
+            raise RuntimeError("the game page did not load")
+        time.sleep(3.0)
+        return pss_kib(descendants(proc.pid)) / 1024.0
+
+    def client_run(folder):
+        mark = s.demo.mark()
+        proc = spawn([os.path.join(folder, "quellvarn")])
+        try:
+            return settled(proc, mark)
+        finally:
+            stop(proc)
+
+    def bare_run():
+        mark = s.demo.mark()
+        proc = spawn([s.bare, "--cert", s.cert, s.login_url, game_url])
+        try:
+            return settled(proc, mark)
+        finally:
+            stop(proc)
+
+    def chromium_run():
+        # App mode as a player would start it, the login page in one app window and the game in a second one of the
+        # same browser. As root Chromium runs only without its sandbox; the demo certificate is self-signed.
+        profile = tempfile.mkdtemp(prefix="qv-bench-chromium-")
+        flags = ["--user-data-dir=" + profile, "--no-sandbox", "--ignore-certificate-errors", "--no-first-run",
+                 "--no-default-browser-check", "--disable-sync", "--password-store=basic", "--window-size=1280,760"]
+        mark = s.demo.mark()
+        proc = spawn([chromium, *flags, "--app=" + s.login_url])
+        try:
+            if not s.demo.wait_report("uid", mark=mark, timeout=60):
+                raise RuntimeError("chromium did not load the login page")
+            time.sleep(1.0)
+            qvtest.run(chromium, *flags, "--app=" + game_url, timeout=60)
+            return settled(proc, mark)
+        finally:
+            stop(proc)
+            shutil.rmtree(profile, ignore_errors=True)
+
+    results = {"client": [], "bare": []}
+    if before_folder:
+        results["before"] = []
+    if chromium:
+        results["chromium"] = []
+    try:
+        for _ in range(runs):
+            results["client"].append(client_run(s.folder))
+            if before_folder:
+                results["before"].append(client_run(before_folder))
+            results["bare"].append(bare_run())
+            if chromium:
+                results["chromium"].append(chromium_run())
+    finally:
+        if before_folder:
+            shutil.rmtree(before_folder, ignore_errors=True)
+    return results
+
+
+def report(what, runs, client, reference, unit, name, goal=None):
+    c, r = statistics.median(client), statistics.median(reference)
+    ratios = sorted(a / b for a, b in zip(client, reference))
+    print("%s: median of %d, client %.1f %s, %s %.1f %s, ratio %.2f (per run %.2f-%.2f)%s"
+          % (what, runs, c, unit, name, r, unit, c / r, ratios[0], ratios[-1],
+             "" if goal is None else " (goal: at most %.2f)" % goal))
+
+
 def main():
     what, build, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
     s = Setup(build)
     try:
-        client, bare, unit = {"start": measure_start, "memory": measure_memory, "game": measure_game}[what](s, runs)
+        if what == "playing":
+            results = measure_playing(s, runs)
+        else:
+            client, bare, unit = {"start": measure_start, "memory": measure_memory, "game": measure_game}[what](s, runs)
     finally:
         s.close()
+    if what == "playing":
+        client = results["client"]
+        if "chromium" in results:
+            report(what, runs, client, results["chromium"], "MB", "chromium", GOALS[what])
+        report(what, runs, client, results["bare"], "MB", "bare")
+        if "before" in results:
+            report(what, runs, client, results["before"], "MB", "before")
+        for name, values in results.items():
+            print("  %-8s " % (name + ":") + " ".join("%.0f" % v for v in values))
+        return
     c, b = statistics.median(client), statistics.median(bare)
     print("%s: median of %d, client %.1f %s, bare %.1f %s, ratio %.2f (goal: at most %.2f)"
           % (what, runs, c, unit, b, unit, c / b, GOALS[what]))

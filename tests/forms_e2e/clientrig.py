@@ -176,11 +176,39 @@ class Client:
         node = self.control("Game_client", xid, "cef_control")
         return None if node is None else node.get("audio_muted")
 
+    def web_processes(self):
+        """The pids of the engine's web processes under the program."""
+        return [pid for pid in descendants(self.folder.proc.pid) if process_name(pid) == "WebKitWebProces"]
+
     def wait_exit(self, timeout=20):
         return self.folder.wait(timeout=timeout)
 
     def cleanup(self):
         self.folder.cleanup()
+
+
+def process_name(pid):
+    return read_text("/proc/%d/comm" % pid).strip()
+
+
+def descendants(pid):
+    """pid and every process below it."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(ppid, []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        found.append(p)
+        todo.extend(children.get(p, []))
+    return found
 
 
 def title_of(wid):

@@ -146,6 +146,40 @@ class FormsTest(unittest.TestCase):
         qvtest.close_window(start[0])
         self.assertEqual(client.wait_exit(), 0)
 
+    def test_login_page_lets_its_web_process_go_while_playing_and_answers_message_boxes_after_coming_back(self):
+        # The login page opens the game; after every reload it asks for a message box.
+        client = self.start("t&act=play&react=hello")
+        start = client.wait_window("Game_start")
+        self.assertTrue(start)
+        game = client.wait_window("Game_client", timeout=40)
+        self.assertTrue(game, "the game window did not open")
+        self.assertTrue(client.wait_hidden("Game_login"), "the login window stayed")
+        # While the game runs, only the game page keeps a web process.
+        self.assertTrue(qvtest.wait_for(lambda: len(client.web_processes()) == 1, timeout=20),
+                        "web processes while playing: %s" % client.web_processes())
+        clientrig.settle(1.0)
+        self.assertEqual(client.windows("Game_login"), [], "the login window showed while the game runs")
+        self.assertEqual(len(client.web_processes()), 1)
+
+        logins = len(self.login_requests())
+        client.click_control("Game_client", game[0], "btn_close")
+        login = client.wait_window("Game_login", timeout=20)
+        self.assertTrue(login, "the login window did not come back")
+        self.assertEqual(client.wait_window("Game_start", timeout=10), start)
+        self.assertTrue(qvtest.wait_for(lambda: len(self.login_requests()) == logins + 1, timeout=20),
+                        "the login page was not reloaded")
+        self.assert_docked(start[0], login[0])
+        # The reloaded page, in a new web process, still reaches "ShowMessageBox".
+        self.assertTrue(self.demo.wait_report("reclicked", "hello", "found", mark=self.mark, timeout=30),
+                        self.demo.reports(self.mark))
+        reply = self.demo.wait_report("reply", mark=self.mark, timeout=30)
+        self.assertEqual(reply[:2], ["reply", "ok"], reply)
+        self.assertEqual(json.loads(reply[2]), {"message": "Success."})
+        self.assertTrue(client.wait_window("Toast", timeout=10), "no toast over the login window")
+
+        qvtest.close_window(start[0])
+        self.assertEqual(client.wait_exit(), 0)
+
 
 if __name__ == "__main__":
     qvtest.main()
