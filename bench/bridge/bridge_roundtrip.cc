@@ -3,10 +3,12 @@
 // microsecond resolution. Run under a display: tests/support/with-x build/bench/bridge/bench_bridge_roundtrip
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/thread_manager.h"
 #include "bridge/cef_js_bridge.h"
@@ -22,9 +24,23 @@ function stats(samples) {
   const mean = samples.reduce((a, b) => a + b, 0) / samples.length;
   return {mean, p50: sorted[Math.floor(sorted.length * 0.5)], p99: sorted[Math.floor(sorted.length * 0.99)]};
 }
-const ours = i => new Promise(r => ClientBridge.call('Echo', {i}, (e, v) => r(v)));
-const theirs = i => window.webkit.messageHandlers.echo.postMessage({i});
-async function run(call, count, into) {
+// The page end's own share: how long the call itself takes before it returns (arguments to JSON, message built and
+// handed to the engine), kept per side.
+const sent = {ours: [], theirs: []};
+let into_sent = null;
+const ours = i => new Promise(r => {
+  const t = performance.now();
+  ClientBridge.call('Echo', {i}, (e, v) => r(v));
+  into_sent.push(performance.now() - t);
+});
+const theirs = i => {
+  const t = performance.now();
+  const p = window.webkit.messageHandlers.echo.postMessage({i});
+  into_sent.push(performance.now() - t);
+  return p;
+};
+async function run(call, count, into, into_sent_now) {
+  into_sent = into_sent_now;
   for (let i = 0; i < count; i++) {
     const t0 = performance.now();
     const v = await call(i);
@@ -33,15 +49,16 @@ async function run(call, count, into) {
   }
 }
 async function bench(total, block) {
-  await run(ours, 300, []);
-  await run(theirs, 300, []);
+  await run(ours, 300, [], []);
+  await run(theirs, 300, [], []);
   const a = [], b = [];
   // Alternating blocks, so drift of the machine hits both alike.
   for (let done = 0; done < total; done += block) {
-    await run(ours, block, a);
-    await run(theirs, block, b);
+    await run(ours, block, a, sent.ours);
+    await run(theirs, block, b, sent.theirs);
   }
-  return {isolated: self.crossOriginIsolated, ours: stats(a), theirs: stats(b), n: a.length};
+  return {isolated: self.crossOriginIsolated, ours: stats(a), theirs: stats(b), n: a.length,
+          ours_sent: stats(sent.ours), theirs_sent: stats(sent.theirs)};
 }
 </script></body></html>)";
 
@@ -73,6 +90,29 @@ gboolean OnEcho(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageR
   return TRUE;
 }
 
+// The native end's share of each bridge round trip, on the UI thread: from the message's arrival to the native
+// function (the posted task's wait) and from there to the reply handed to the engine (reply built and sent).
+struct NativeEndTimes {
+  gint64 arrived = 0;
+  std::vector<double> to_function;
+  std::vector<double> to_reply_sent;
+};
+
+gboolean OnBridgeMessageArrived(WebKitWebView*, WebKitUserMessage*, gpointer data) {
+  static_cast<NativeEndTimes*>(data)->arrived = g_get_monotonic_time();
+  return FALSE;  // the bridge's own handler runs next
+}
+
+std::string Percentiles(std::vector<double> samples) {
+  if (samples.empty()) return "none";
+  std::sort(samples.begin(), samples.end());
+  auto at = [&](double q) { return samples[static_cast<std::size_t>(q * (samples.size() - 1))]; };
+  char text[128];
+  std::snprintf(text, sizeof text, "p50 %.4f ms  p99 %.4f ms  max %.4f ms", at(0.5) / 1000.0, at(0.99) / 1000.0,
+                samples.back() / 1000.0);
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,9 +130,19 @@ int main(int argc, char** argv) {
                                    {"Cross-Origin-Embedder-Policy", "require-corp"}}});
   qv_test::WebViewHarness harness(QV_ENGINE_DIR, server.certificate());
   auto bridge = comp::CefJSBridge::Create();
+  NativeEndTimes times;
+  g_signal_connect(harness.view(), "user-message-received", G_CALLBACK(&OnBridgeMessageArrived), &times);
   comp::BridgeHost host(harness.view(), bridge);
-  bridge->RegisterCppFunc("Echo", [](const std::string& params, comp::NativeCompletion done) { done(false, params); },
-                          host.browser_id());
+  bridge->RegisterCppFunc(
+      "Echo",
+      [&times](const std::string& params, comp::NativeCompletion done) {
+        const gint64 called = g_get_monotonic_time();
+        done(false, params);
+        const gint64 sent = g_get_monotonic_time();
+        times.to_function.push_back(static_cast<double>(called - times.arrived));
+        times.to_reply_sent.push_back(static_cast<double>(sent - called));
+      },
+      host.browser_id());
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(harness.view());
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "echo", nullptr);
   g_signal_connect(content, "script-message-with-reply-received::echo", G_CALLBACK(&OnEcho), nullptr);
@@ -125,6 +175,11 @@ int main(int argc, char** argv) {
                 number("theirs", "p50"), theirs_p99);
     std::printf("ratio bridge/engine: mean %.2fx  p99 %.2fx  (goal: mean <= 0.80x, bridge p99 < 1 ms)\n",
                 ours_mean / theirs_mean, ours_p99 / theirs_p99);
+    std::printf("page end, call until it returns: bridge p50 %.4f ms  p99 %.4f ms; engine p50 %.4f ms  p99 %.4f ms\n",
+                number("ours_sent", "p50"), number("ours_sent", "p99"), number("theirs_sent", "p50"),
+                number("theirs_sent", "p99"));
+    std::printf("native end, arrival to native function: %s\n", Percentiles(times.to_function).c_str());
+    std::printf("native end, native function to reply sent: %s\n", Percentiles(times.to_reply_sent).c_str());
     std::printf("goal met: %s\n", ours_mean <= 0.8 * theirs_mean && ours_p99 < 1.0 ? "yes" : "no");
     rc = 0;
   });

@@ -3,10 +3,12 @@
   start    process start to the login page loaded and its window shown (first drawn pixels), goal <= 1.15x
   memory   PSS of all processes (UI, web, network, sandbox helpers) 2 s after the login window showed, goal <= 1.15x
   game     the login page's navigation to the game address to the game page's load event, goal <= 1.1x
-  playing  PSS of all processes 3 s after the canvas game page loaded in its window, the login view hidden; against
+  playing  PSS of all processes 8 s after the canvas game page loaded in its window (the client lets the hidden login
+           page go 5 s after the game window opened), the login view hidden; against
            the bare program (its login view stays loaded) and, when `chromium` is on PATH, Chromium in app mode with
            the login page and the game each in an app window; goal <= 0.4x Chromium. QV_BEFORE_DIST=<program
-           folder> adds a client from another build (for a before/after comparison in the same run).
+           folder> adds a client from another build (for a before/after comparison in the same run). PSS moves with
+           whatever else maps the same libraries, so the anonymous and shared part is reported too.
 
 Runs alternate between the client and the baseline. Run through bench/client/run, which provides the displays.
   bench_client.py start|memory|game|playing BUILD_DIR RUNS
@@ -55,17 +57,21 @@ class Setup:
 descendants = clientrig.descendants
 
 
-def pss_kib(pids):
+def pss_kib(pids, fields=("Pss",)):
     total = 0
     for pid in pids:
         try:
             with open("/proc/%d/smaps_rollup" % pid) as f:
                 for line in f:
-                    if line.startswith("Pss:"):
+                    if line.split(":", 1)[0] in fields:
                         total += int(line.split()[1])
         except OSError:
             pass
     return total
+
+
+# The part of PSS that other programs mapping the same libraries cannot shift: anonymous and shared memory.
+ANON = ("Pss_Anon", "Pss_Shmem")
 
 
 def stop(proc):
@@ -165,17 +171,21 @@ def measure_playing(s, runs):
         shutil.copytree(before, before_folder, dirs_exist_ok=True)
         shutil.copy(os.path.join(s.folder, "config.ini"), before_folder)
 
-    def settled(proc, mark):
+    anon = {"client": [], "bare": [], "before": [], "chromium": []}
+
+    def settled(proc, mark, name):
         if not s.demo.wait_report("game-loaded", mark=mark, timeout=60):
             raise RuntimeError("the game page did not load")
-        time.sleep(3.0)
-        return pss_kib(descendants(proc.pid)) / 1024.0
+        time.sleep(8.0)
+        tree = descendants(proc.pid)
+        anon[name].append(pss_kib(tree, ANON) / 1024.0)
+        return pss_kib(tree) / 1024.0
 
     def client_run(folder):
         mark = s.demo.mark()
         proc = spawn([os.path.join(folder, "quellvarn")])
         try:
-            return settled(proc, mark)
+            return settled(proc, mark, "before" if folder != s.folder else "client")
         finally:
             stop(proc)
 
@@ -183,7 +193,7 @@ def measure_playing(s, runs):
         mark = s.demo.mark()
         proc = spawn([s.bare, "--cert", s.cert, s.login_url, game_url])
         try:
-            return settled(proc, mark)
+            return settled(proc, mark, "bare")
         finally:
             stop(proc)
 
@@ -200,7 +210,7 @@ def measure_playing(s, runs):
                 raise RuntimeError("chromium did not load the login page")
             time.sleep(1.0)
             qvtest.run(chromium, *flags, "--app=" + game_url, timeout=60)
-            return settled(proc, mark)
+            return settled(proc, mark, "chromium")
         finally:
             stop(proc)
             shutil.rmtree(profile, ignore_errors=True)
@@ -221,7 +231,7 @@ def measure_playing(s, runs):
     finally:
         if before_folder:
             shutil.rmtree(before_folder, ignore_errors=True)
-    return results
+    return results, {name: values for name, values in anon.items() if values}
 
 
 def report(what, runs, client, reference, unit, name, goal=None):
@@ -237,7 +247,7 @@ def main():
     s = Setup(build)
     try:
         if what == "playing":
-            results = measure_playing(s, runs)
+            results, anon = measure_playing(s, runs)
         else:
             client, bare, unit = {"start": measure_start, "memory": measure_memory, "game": measure_game}[what](s, runs)
     finally:
@@ -250,6 +260,11 @@ def main():
         if "before" in results:
             report(what, runs, client, results["before"], "MB", "before")
         for name, values in results.items():
+            print("  %-8s " % (name + ":") + " ".join("%.0f" % v for v in values))
+        for name in anon:
+            if name != "client":
+                report("playing, anonymous and shared memory only", runs, anon["client"], anon[name], "MB", name)
+        for name, values in anon.items():
             print("  %-8s " % (name + ":") + " ".join("%.0f" % v for v in values))
         return
     c, b = statistics.median(client), statistics.median(bare)
