@@ -326,6 +326,48 @@ TEST_F(BrowserControlTest, PageCallsReachFunctionsRegisteredOnTheControl) {
   });
 }
 
+TEST_F(BrowserControlTest, ReleasedWebProcessEndsByRequestAndRefreshBringsThePageBackWithItsFunctions) {
+  qv_test::RunOnUiThread([&] {
+    qv_test::TestWindowHost host;
+    auto control = MakeControl(host);
+    control->ReleaseWebProcess();  // no browser yet: nothing happens
+    ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
+    ASSERT_TRUE(control->RegisterCppFunc("Echo", [](const std::string& params, comp::NativeCompletion done) {
+      done(false, params);
+    }));
+    WebKitWebView* view = control->GetBrowser();
+    std::vector<WebKitWebProcessTerminationReason> reasons;
+    base::SignalConnection watch(
+        view, g_signal_connect(view, "web-process-terminated",
+                               G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer p) {
+                                 static_cast<std::vector<WebKitWebProcessTerminationReason>*>(p)->push_back(reason);
+                               }),
+                               &reasons));
+    RunJs(view, "document.title = 'changed'; 0");
+
+    control->ReleaseWebProcess();
+    ASSERT_TRUE(RunUntil([&] { return !reasons.empty(); }));
+    EXPECT_EQ(reasons, std::vector{WEBKIT_WEB_PROCESS_TERMINATED_BY_API});
+    control->ReleaseWebProcess();  // already gone: no second end
+    RunFor(200);
+    EXPECT_EQ(reasons.size(), 1u);
+
+    // The reload starts a new web process: the page as served, its bridge and the control's function.
+    bool ended = false;
+    control->AttachLoadEnd([&](int) { ended = true; });
+    control->Refresh();
+    ASSERT_TRUE(RunUntil([&] { return ended; }));
+    control->AttachLoadEnd(nullptr);
+    EXPECT_EQ(control->GetBrowser(), view);
+    EXPECT_EQ(RunJs(view, "document.title"), "A");
+    RunJs(view, "ClientBridge.call('Echo', {b: 2}, (e, r) => { document.title = JSON.stringify([e, r]); }); 0");
+    std::string title;
+    RunUntil([&] { return (title = RunJs(view, "document.title")) != "A"; }, 10000);
+    EXPECT_EQ(title, R"([false,{"b":2}])");
+    EXPECT_EQ(reasons.size(), 1u);
+  });
+}
+
 TEST_F(BrowserControlTest, DownloadsRunOnlyWhenTheBeforeDownloadEventContinuesThem) {
   qv_test::RunOnUiThread([&] {
     qv_test::TestWindowHost host;
