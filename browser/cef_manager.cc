@@ -91,10 +91,10 @@ GLogWriterOutput WriteEngineLog(GLogLevelFlags level, const GLogField* fields, g
   return written == static_cast<ssize_t>(text.size()) ? G_LOG_WRITER_HANDLED : G_LOG_WRITER_UNHANDLED;
 }
 
-void ShowMissingEngineMessage() {
+void ShowMessage(const std::string& text) {
   if (!gtk_init_check(nullptr, nullptr)) return;
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s",
-                                             "请解压Cef.rar压缩包");
+                                             text.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), "提示");
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   gtk_dialog_run(GTK_DIALOG(dialog));
@@ -114,13 +114,17 @@ CefManager& CefManager::Instance() {
   return *manager;
 }
 
+bool CefManager::IsEngineSubProcess() { return !ReadProcessType().empty(); }
+
+void CefManager::ShowNotice(const std::string& text) { ShowMessage(text); }
+
 CefManager::CefManager() = default;
 CefManager::~CefManager() = default;
 
 void CefManager::PrepareLibraryPath() {
   engine_dir_ = platform::JoinPath(platform::GetProgramFolder(), kEngineFolderName);
   if (!platform::IsDirectory(engine_dir_)) {
-    ShowMissingEngineMessage();
+    ShowMessage("请解压Cef.rar压缩包");
     std::exit(0);
   }
   const char* old_path = g_getenv("PATH");

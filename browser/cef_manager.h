@@ -22,6 +22,11 @@ class CefManager : public base::SupportWeakCallback {
   // message box and ends the process with 0.
   void PrepareLibraryPath();
 
+  // Whether this launch carries an engine sub-process switch ("--type=...").
+  static bool IsEngineSubProcess();
+  // A modal message box with the caption "提示", shown before any window exists (nothing when there is no display).
+  static void ShowNotice(const std::string& text);
+
   // In an engine sub-process launch (a "--type=" switch) returns false at once. Otherwise fills the settings and
   // starts the engine; returns whether it started.
   bool StartEngine(const std::string& app_data_dir, EngineSettings& settings);

@@ -6,7 +6,7 @@
 #include "forms/cef_form.h"
 #include "forms/cef_game_form.h"
 #include "forms/window_rules.h"
-#include "platform/module_path.h"
+#include "platform/data_folder.h"
 #include "skin/box.h"
 
 namespace forms {
@@ -27,7 +27,8 @@ void BasicForm::InitWindow() {
     root->AttachBubbledEvent(ui::EventType::kClick,
                              ToWeakCallback([this](ui::EventArgs& args) { return OnClick(args); }));
   }
-  const std::string config = ConfigFilePath(platform::GetProgramFolder());
+  // config.ini beside the program, else the player's own (an installed program's folder holds none).
+  const std::string config = platform::FindConfigFile();
   identity_ = ReadPlayerIdentity(config);
   hosts_ = ReadHostSettings(config);
   login_address_ = LoginAddress(hosts_.platform);
