@@ -183,7 +183,8 @@ bool CefManager::StartEngine(const std::string& app_data_dir, EngineSettings& se
 }
 
 void CefManager::FillSettings(const std::string& app_data_dir, EngineSettings& settings) {
-  // Created readable by its owner only: it holds cookies and local storage. An existing folder is left as it is.
+  // Readable by its owner only: it holds cookies and local storage. Start-up has made it ready already (and refused
+  // another user's); a folder still missing here is made the same way.
   if (!platform::IsDirectory(app_data_dir)) g_mkdir_with_parents(app_data_dir.c_str(), 0700);
   settings.no_sandbox = g_strcmp0(g_getenv("QUELLVARN_DISABLE_SANDBOX"), "1") == 0;
   settings.cache_path = platform::JoinPath(app_data_dir, "CefLocalStorage");

@@ -56,13 +56,18 @@ def apt_env():
     return dict(os.environ, DEBIAN_FRONTEND="noninteractive")
 
 
+def apt_get(*args, check=True):
+    # Another apt run on the machine holds the lock for a while: wait for it rather than fail.
+    return sh("apt-get", "-o", "DPkg::Lock::Timeout=600", *args, check=check, env=apt_env(), timeout=900)
+
+
 def setUpModule():
     work = tempfile.mkdtemp(prefix="qv-package-")
     os.chmod(work, 0o755)  # apt reads the package as its own unprivileged user
     state["work"] = work
     if installed():
         print("removing an earlier quellvarn package first", file=sys.stderr)
-        sh("apt-get", "purge", "-y", "quellvarn", env=apt_env())
+        apt_get("purge", "-y", "quellvarn")
 
     sh("cpack", "-G", "DEB", "-B", work, "--config", os.path.join(BUILD, "CPackConfig.cmake"))
     debs = glob.glob(os.path.join(work, "quellvarn_*.deb"))
@@ -84,7 +89,7 @@ def tearDownModule():
         time.sleep(0.5)
         sh("userdel", "--remove", "--force", state["user"], check=False)
     if installed():
-        sh("apt-get", "purge", "-y", "quellvarn", check=False, env=apt_env())
+        apt_get("purge", "-y", "quellvarn", check=False)
     if "demo" in state:
         state["demo"].stop()
     shutil.rmtree(state.get("work", ""), ignore_errors=True)
@@ -93,6 +98,40 @@ def tearDownModule():
 def own(path, mode=0o700):
     os.chown(path, state["uid"], state["gid"])
     os.chmod(path, mode)
+
+
+# Sends WM_DELETE_WINDOW to a window, as a window manager's close does (headless Weston has no input to click with).
+DELETE_WINDOW = r"""
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+d = x.XOpenDisplay(None)
+window = int(sys.argv[1])
+event = ClientMessage(type=33, send_event=1, display=d, window=window,
+                      message_type=x.XInternAtom(d, b"WM_PROTOCOLS", 0), format=32)
+event.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(d, window, 0, 0, ctypes.byref(event))
+x.XFlush(d)
+x.XCloseDisplay(d)
+"""
+
+
+def as_player(*env_and_command):
+    """A command line that runs as the test user with only the environment given ("NAME=value" first)."""
+    return ["setpriv", "--reuid", str(state["uid"]), "--regid", str(state["gid"]), "--init-groups", "env", "-i",
+            *env_and_command]
 
 
 class Player:
@@ -112,8 +151,7 @@ class Player:
         self.proc = self.start()
 
     def start(self):
-        args = ["setpriv", "--reuid", str(state["uid"]), "--regid", str(state["gid"]), "--init-groups", "env", "-i"]
-        args += ["%s=%s" % kv for kv in self.env.items()] + ["quellvarn"]
+        args = as_player(*["%s=%s" % kv for kv in self.env.items()], "quellvarn")
         with open(self.stderr_path, "ab") as err:
             return subprocess.Popen(args, cwd="/", stdout=subprocess.DEVNULL, stderr=err)
 
@@ -121,8 +159,12 @@ class Player:
         return clientrig.read_text(self.stderr_path)
 
     def xdotool(self, *args):
-        return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=30,
-                              env=dict(os.environ, DISPLAY=self.x_display)).stdout
+        try:
+            # As the player: an X server that a user's compositor started may let only that user in.
+            return subprocess.run(as_player("DISPLAY=" + self.x_display, "xdotool", *args), capture_output=True,
+                                  text=True, timeout=15).stdout
+        except subprocess.TimeoutExpired:
+            return ""  # a window manager that ignores an activation request leaves "--sync" waiting
 
     def windows(self, classname):
         return [int(w) for w in self.xdotool("search", "--onlyvisible", "--classname", "^%s$" % classname).split()]
@@ -138,12 +180,32 @@ class Player:
     def click(self, classname, wid, name):
         client = clientrig.Client.__new__(clientrig.Client)
         client.inspect_dir = self.inspect_dir
-        node = qvtest.wait_for(lambda: client.control(classname, wid, name), timeout=10)
-        if not node:
+        # The control where the window's latest layout put it, once that layout has held for a moment (a window
+        # that maximizes lays out twice).
+        last = {}
+
+        def settled():
+            node = client.control(classname, wid, name)
+            rect = node and node.get("rect")
+            if rect and rect == last.get("rect") and time.monotonic() - last["since"] > 0.7:
+                return rect
+            if rect != last.get("rect"):
+                last.update(rect=rect, since=time.monotonic())
+            return None
+        r = qvtest.wait_for(settled, timeout=15)
+        if not r:
             raise AssertionError("no control %r in %s" % (name, classname))
-        r = node["rect"]
-        self.xdotool("mousemove", "--sync", str(r["left"] + r["width"] // 2), str(r["top"] + r["height"] // 2))
+        self.xdotool("windowactivate", "--sync", str(wid))
+        self.xdotool("windowraise", str(wid))
+        # Relative to the window: where a compositor put the window may not be where the client thinks it is.
+        window = client.dump(classname, wid)["rect"]
+        x, y = r["left"] - window["left"] + r["width"] // 2, r["top"] - window["top"] + r["height"] // 2
+        self.xdotool("mousemove", "--window", str(wid), "--sync", str(x), str(y))
         self.xdotool("click", "1")
+
+    def close(self, wid):
+        subprocess.run(as_player("DISPLAY=" + self.x_display, "python3", "-c", DELETE_WINDOW, str(wid)), timeout=30,
+                       check=True)
 
     def wait_exit(self, timeout=30):
         try:
@@ -190,23 +252,32 @@ class InstalledPackageTest(unittest.TestCase):
                      os.path.join(folder, "config.ini")):
             os.chown(path, state["uid"], state["gid"])
 
-    def road(self, player, minimize_before_second_start):
+    def road(self, player, window_manager_places_windows):
         start = player.wait_window("Game_client")
-        self.assertTrue(start, "no game window: %s" % player.stderr()[-3000:])
+        self.assertTrue(start, "no game window; windows %s; requests %s; output:\n%s" % (
+            os.listdir(player.inspect_dir), state["demo"].paths()[-10:], player.stderr()[-3000:]))
         self.assertTrue(qvtest.wait_for(lambda: not player.windows("Game_start"), timeout=15))
         game = player.windows("Game_client")[0]
-        player.click("Game_client", game, "btn_close")
+        # The close button where there is a pointer to click with; headless Weston has none: its close box then.
+        if window_manager_places_windows:
+            player.click("Game_client", game, "btn_close")
+        else:
+            player.close(game)
 
         start = player.wait_window("Game_start", timeout=20)
         login = player.wait_window("Game_login", timeout=30)
-        self.assertTrue(start and login, "no login view after the game closed")
-        sx, sy = player.geometry(start[0])
-        self.assertTrue(qvtest.wait_for(lambda: player.geometry(login[0]) == (sx + DOCK[0], sy + DOCK[1]),
-                                        timeout=10),
-                        "login window at %s, start window at %s" % (player.geometry(login[0]), (sx, sy)))
+        self.assertTrue(start and login, "no login view after the game closed; windows %s; output:\n%s" % (
+            os.listdir(player.inspect_dir), player.stderr()[-3000:]))
+        if window_manager_places_windows:
+            # Weston's own X window manager places X11 windows itself and ignores later moves; a full X window
+            # manager (openbox here; mutter and kwin on XWayland desktops) keeps the login window docked.
+            sx, sy = player.geometry(start[0])
+            self.assertTrue(qvtest.wait_for(lambda: player.geometry(login[0]) == (sx + DOCK[0], sy + DOCK[1]),
+                                            timeout=10),
+                            "login window at %s, start window at %s" % (player.geometry(login[0]), (sx, sy)))
 
         # A second start finds the first running on the same data: it brings the first one's window back and ends.
-        if minimize_before_second_start:
+        if window_manager_places_windows:
             player.xdotool("windowminimize", "--sync", str(start[0]))
             self.assertTrue(qvtest.wait_for(lambda: not player.windows("Game_start"), timeout=10))
         second = player.start()
@@ -215,7 +286,10 @@ class InstalledPackageTest(unittest.TestCase):
         self.assertEqual(len(glob.glob(os.path.join(player.inspect_dir, "Game_start-*.json"))), 1,
                          "the second start opened a window")
 
-        player.click("Game_start", start[0], "btn_close")
+        if window_manager_places_windows:
+            player.click("Game_start", start[0], "btn_close")
+        else:
+            player.close(start[0])
         self.assertEqual(player.wait_exit(), 0)
 
     def assert_data_in_the_home(self):
@@ -231,7 +305,7 @@ class InstalledPackageTest(unittest.TestCase):
         lint = sh("lintian", "--fail-on", "error", state["deb"], check=False)
         print(lint.stdout, file=sys.stderr)
         self.assertEqual(lint.returncode, 0, "lintian found errors:\n" + lint.stdout)
-        sh("apt-get", "install", "-y", state["deb"], env=apt_env())
+        apt_get("install", "-y", state["deb"])
         self.assertTrue(installed())
         self.assertEqual(os.path.realpath("/usr/bin/quellvarn"), PROGRAM_FOLDER + "/quellvarn")
         for size in (16, 24, 32, 48, 64, 128, 256):
@@ -244,7 +318,7 @@ class InstalledPackageTest(unittest.TestCase):
         self.assertTrue(installed(), "the package did not install")
         self.write_config("t&act=play")
         self.player = Player({"DISPLAY": os.environ["DISPLAY"]}, os.environ["DISPLAY"])
-        self.road(self.player, minimize_before_second_start=True)
+        self.road(self.player, window_manager_places_windows=True)
         self.assert_data_in_the_home()
 
     def start_weston(self, xwayland):
@@ -254,10 +328,9 @@ class InstalledPackageTest(unittest.TestCase):
         log = os.path.join(runtime, "weston.log")
         if os.path.exists(log):
             os.unlink(log)
-        args = ["setpriv", "--reuid", str(state["uid"]), "--regid", str(state["gid"]), "--init-groups", "env", "-i",
-                "HOME=" + state["home"], "XDG_RUNTIME_DIR=" + runtime, "PATH=/usr/bin:/bin",
-                "weston", "--backend=headless-backend.so", "--use-pixman", "--width=1920", "--height=1080",
-                "--socket=qv-wayland", "--idle-time=0", "--no-config", "--log=" + log]
+        args = as_player("HOME=" + state["home"], "XDG_RUNTIME_DIR=" + runtime, "PATH=/usr/bin:/bin",
+                         "weston", "--backend=headless-backend.so", "--use-pixman", "--width=1920", "--height=1080",
+                         "--socket=qv-wayland", "--idle-time=0", "--no-config", "--log=" + log)
         if xwayland:
             args.append("--xwayland")
         self.weston = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -275,7 +348,7 @@ class InstalledPackageTest(unittest.TestCase):
         env, display = self.start_weston(xwayland=True)
         env["DISPLAY"] = display
         self.player = Player(env, display)
-        self.road(self.player, minimize_before_second_start=False)
+        self.road(self.player, window_manager_places_windows=False)
         self.assertNotIn("native Wayland", self.player.stderr())
         self.assert_data_in_the_home()
 
@@ -294,7 +367,7 @@ class InstalledPackageTest(unittest.TestCase):
         self.assertEqual(self.player.wait_exit(), 0)
 
     def test_5_removal_leaves_nothing(self):
-        sh("apt-get", "purge", "-y", "quellvarn", env=apt_env())
+        apt_get("purge", "-y", "quellvarn")
         self.assertFalse(installed())
         for path in (PROGRAM_FOLDER, "/usr/bin/quellvarn", "/usr/share/applications/quellvarn.desktop",
                      "/usr/share/doc/quellvarn", "/usr/share/icons/hicolor/256x256/apps/quellvarn.png"):
