@@ -7,6 +7,7 @@
 #include "app/start_window.h"
 #include "platform/module_path.h"
 #include "skin/global_manager.h"
+#include "skin/window_impl_base.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ void MainThread::Init() {
 void MainThread::Cleanup() {
   if (sigterm_source_) g_source_remove(sigterm_source_);
   if (sigint_source_) g_source_remove(sigint_source_);
+  // Windows still open when the loop ended (a game window, a toast, the hidden login window) go now, with their
+  // browsers, before the kit's resources and the engine.
+  ui::WindowImplBase::DestroyAllWindows();
   ui::GlobalManager::Shutdown();
   base::ThreadManager::UnregisterThread(base::kUiThreadId);
 }

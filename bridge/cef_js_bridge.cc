@@ -145,6 +145,17 @@ bool CefJSBridge::CallJSFunction(const std::string& name, const std::string& par
   return CallJSFunction(name, params_json, *last_browser_, frame_id, std::move(callback));
 }
 
+void CefJSBridge::DropPendingNativeCalls(BrowserId browser) {
+  std::erase_if(pending_native_calls_, [browser](const auto& entry) { return entry.second.browser == browser; });
+}
+
+void CefJSBridge::ForgetBrowser(BrowserId browser) {
+  DropPendingNativeCalls(browser);
+  std::erase_if(native_functions_, [browser](const auto& entry) { return entry.first.second == browser; });
+  editable_focus_.erase(browser);
+  if (last_browser_ == browser) last_browser_.reset();
+}
+
 bool CefJSBridge::editable_focus(BrowserId browser) const {
   auto it = editable_focus_.find(browser);
   return it != editable_focus_.end() && it->second;

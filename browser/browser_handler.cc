@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "bridge/protocol.h"
@@ -277,8 +278,10 @@ void BrowserHandler::ConnectSignals(Record& record) {
   connect("run-file-chooser", G_CALLBACK(OnRunFileChooser));
   connect("user-message-received", G_CALLBACK(OnUserMessage));
   connect("destroy", G_CALLBACK(OnViewDestroyed));
-  // Not connected on purpose: "close" (a page's window.close() does not close the control's browser),
-  // "web-process-terminated" (a dead renderer is neither reloaded nor reported), key events (none is handled).
+  connect("load-failed-with-tls-errors", G_CALLBACK(OnLoadFailedWithTlsErrors));
+  connect("web-process-terminated", G_CALLBACK(OnWebProcessTerminated));
+  // Not connected on purpose: "close" (a page's window.close() does not close the control's browser), key events
+  // (none is handled).
 }
 
 void BrowserHandler::RunAfterCreated(Browser* browser) {
@@ -456,6 +459,8 @@ void BrowserHandler::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, g
   if (event == WEBKIT_LOAD_STARTED) {
     record->failed_before_commit = false;
     handler->PostToDelegate([keep](HandlerDelegate* d) { d->OnLoadStart(keep.get(), FrameInfo{}); });
+  } else if (event == WEBKIT_LOAD_COMMITTED) {
+    handler->PostToDelegate([keep](HandlerDelegate* d) { d->OnLoadCommitted(keep.get()); });
   } else if (event == WEBKIT_LOAD_FINISHED) {
     if (record->failed_before_commit) return;  // no page was committed: the load-error event told it
     int status = 0;
@@ -481,7 +486,41 @@ gboolean BrowserHandler::OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event
   handler->PostToDelegate([keep, code, text, failed_url](HandlerDelegate* d) {
     d->OnLoadError(keep.get(), FrameInfo{}, code, text, failed_url);
   });
-  return FALSE;
+  // A failure the player should see gets the client's own page (shown by the control), never the engine's bare
+  // text. A failure inside a page already shown leaves that page as it is.
+  const std::optional<PageErrorKind> kind =
+      error ? ClassifyLoadError(g_quark_to_string(error->domain), error->code) : std::nullopt;
+  if (!kind || event == WEBKIT_LOAD_COMMITTED || !handler->delegate_) return FALSE;
+  handler->PostToDelegate([keep, kind, failed_url](HandlerDelegate* d) {
+    d->OnMainFrameLoadFailed(keep.get(), *kind, failed_url);
+  });
+  return TRUE;
+}
+
+gboolean BrowserHandler::OnLoadFailedWithTlsErrors(WebKitWebView* view, const char* uri, GTlsCertificate*,
+                                                   GTlsCertificateFlags, gpointer self) {
+  // An untrusted certificate is never accepted here: the load ends, and the page says why.
+  auto* handler = static_cast<BrowserHandler*>(self);
+  Record* record = handler->FindRecord(view);
+  if (!record || !handler->delegate_) return FALSE;
+  record->failed_before_commit = true;
+  auto keep = record->view;
+  std::string failed_url = Str(uri);
+  handler->PostToDelegate([keep, failed_url](HandlerDelegate* d) {
+    d->OnMainFrameLoadFailed(keep.get(), PageErrorKind::kCertificate, failed_url);
+  });
+  return TRUE;
+}
+
+void BrowserHandler::OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                            gpointer self) {
+  // An end the client asked for (to free a hidden view's memory) is no fault: whoever asked reloads the page.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  auto* handler = static_cast<BrowserHandler*>(self);
+  Record* record = handler->FindRecord(view);
+  if (!record) return;
+  auto keep = record->view;
+  handler->PostToDelegate([keep](HandlerDelegate* d) { d->OnWebProcessEnded(keep.get()); });
 }
 
 void BrowserHandler::OnUriChanged(WebKitWebView* view, GParamSpec*, gpointer self) {

@@ -20,6 +20,7 @@
 #include "base/thread_manager.h"
 #include "base/weak_callback.h"
 #include "browser/browser_types.h"
+#include "browser/page_recovery.h"
 #include "skin/geometry.h"
 
 namespace comp {
@@ -60,6 +61,12 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
                               std::shared_ptr<FileDialogCallback> callback) = 0;
     // A message of the page bridge; true when the bridge took it.  (sync)
     virtual bool RelayUserMessage(Browser* browser, WebKitUserMessage* message) = 0;
+    // The main frame's new document arrived (the server answered).
+    virtual void OnLoadCommitted(Browser*) {}
+    // A main-frame load failed in a way the player should see; the engine showed nothing of its own.
+    virtual void OnMainFrameLoadFailed(Browser*, PageErrorKind, const std::string& /*failed_url*/) {}
+    // The browser's web process ended, and not because the client asked for it.
+    virtual void OnWebProcessEnded(Browser*) {}
   };
 
   static std::shared_ptr<BrowserHandler> Create();
@@ -127,6 +134,9 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, const char* uri, GError* error,
                                gpointer self);
+  static gboolean OnLoadFailedWithTlsErrors(WebKitWebView* view, const char* uri, GTlsCertificate*,
+                                            GTlsCertificateFlags, gpointer self);
+  static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   static void OnUriChanged(WebKitWebView* view, GParamSpec*, gpointer self);
   static void OnTitleChanged(WebKitWebView* view, GParamSpec*, gpointer self);
   static void OnIsLoadingChanged(WebKitWebView* view, GParamSpec*, gpointer self);

@@ -53,6 +53,8 @@ void CefForm::InitWindow() {
       }));
   browser_->AttachLinkClick(ToWeakCallback([this](const std::string& url) { return OnLinkClick(url); }));
   page_address_ = LoginPageAddress(login_address_, identity_);
+  // After a crash of its page, the login page is loaded again with the player's identity.
+  browser_->SetHomeAddress(page_address_);
   browser_->LoadURL(page_address_);
 }
 
@@ -80,6 +82,12 @@ void CefForm::OnLoadEnd(int) {
   page_loaded_ = true;
   RegisterShowMessageBox(browser_, this);
   ShowWindow(true, true);
+}
+
+void CefForm::OnActivate(bool active) {
+  // The keyboard goes to the page whenever the window becomes active, however it did.
+  if (active && browser_) SetFocusControl(browser_);
+  ui::ShadowWndBase::OnActivate(active);
 }
 
 bool CefForm::OnBeforeNavigate(const std::string& url) {

@@ -35,6 +35,7 @@ class CefForm : public ui::ShadowWndBase {
   void InitWindow() override;
   std::unique_ptr<ui::Control> CreateControl(const std::string& element) override;
   bool OnClose(int result) override;
+  void OnActivate(bool active) override;
 
  private:
   bool OnClick(ui::EventArgs& args);

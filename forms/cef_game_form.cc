@@ -38,6 +38,8 @@ void CefGameForm::InitWindow() {
           return false;
         }));
     browser_->AttachLinkClick(ToWeakCallback([](const std::string&) { return true; }));
+    // After a crash of its page, the game is loaded again from its address.
+    browser_->SetHomeAddress(game_address_);
     browser_->LoadURL(game_address_);
   }
   CenterWindow();

@@ -194,6 +194,31 @@ TEST_F(CefJSBridgeTest, NativeToPageCallThatCannotBeSentKeepsNothing) {
   EXPECT_EQ(transport_->sent.back().params, "('f', '{}', 0, int64 -1)");  // the failed call used no id
 }
 
+TEST_F(CefJSBridgeTest, PendingCallsGoWithTheirPageAndEverythingWithTheirBrowser) {
+  int results = 0;
+  auto count = [&](const std::string&) { ++results; };
+  // A page that never answers: its calls go when its document or process goes, not before, and only its own.
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(bridge_->CallJSFunction("f", "{}", kBrowser, kMainFrameId, count));
+  ASSERT_TRUE(bridge_->CallJSFunction("f", "{}", kBrowser + 1, kMainFrameId, count));
+  bridge_->DropPendingNativeCalls(kBrowser);
+  EXPECT_EQ(bridge_->pending_native_call_count(), 1u);
+  ui_.Run([&] {
+    // A late answer to a dropped call is ignored; the other browser's call is still answered.
+    EXPECT_TRUE(Send(bridge_protocol::kExecuteCppCallback, g_variant_new(bridge_protocol::kExecuteCppCallbackType, "{}", 0)));
+    EXPECT_TRUE(Send(bridge_protocol::kExecuteCppCallback, g_variant_new(bridge_protocol::kExecuteCppCallbackType, "{}", 3),
+                     kBrowser + 1));
+  });
+  EXPECT_EQ(results, 1);
+
+  ASSERT_TRUE(bridge_->RegisterCppFunc("ShowMessageBox", [](const std::string&, NativeCompletion) {}, kBrowser));
+  ASSERT_TRUE(bridge_->RegisterCppFunc("ShowMessageBox", [](const std::string&, NativeCompletion) {}, kBrowser + 1));
+  ASSERT_TRUE(bridge_->CallJSFunction("f", "{}", kBrowser, kMainFrameId, count));
+  bridge_->ForgetBrowser(kBrowser);
+  EXPECT_EQ(bridge_->pending_native_call_count(), 0u);
+  EXPECT_FALSE(bridge_->HasCppFunc("ShowMessageBox", kBrowser));
+  EXPECT_TRUE(bridge_->HasCppFunc("ShowMessageBox", kBrowser + 1));
+}
+
 TEST_F(CefJSBridgeTest, FocusIsRecordedPerBrowser) {
   std::vector<std::pair<BrowserId, bool>> changes;
   bridge_->SetFocusedNodeChangedCallback([&](BrowserId b, bool e) { changes.emplace_back(b, e); });
