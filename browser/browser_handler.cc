@@ -128,6 +128,7 @@ struct BrowserHandler::Record {
   bool closing = false;
   bool was_main = false;
   bool failed_before_commit = false;
+  bool tls_retried = false;  // the trust was given again once for the load under way
   std::unique_ptr<DevToolsWindow> devtools;
 };
 
@@ -276,6 +277,9 @@ void BrowserHandler::ConnectSignals(Record& record) {
   connect("context-menu", G_CALLBACK(OnContextMenu));
   connect("run-file-chooser", G_CALLBACK(OnRunFileChooser));
   connect("user-message-received", G_CALLBACK(OnUserMessage));
+  connect("load-failed-with-tls-errors", G_CALLBACK(OnTlsErrors));
+  record.signals.emplace_back(view, g_signal_connect(view, "enter-fullscreen", G_CALLBACK(OnFullscreen), this));
+  record.signals.emplace_back(view, g_signal_connect(view, "leave-fullscreen", G_CALLBACK(OnFullscreen), this));
   connect("destroy", G_CALLBACK(OnViewDestroyed));
   // Not connected on purpose: "close" (a page's window.close() does not close the control's browser),
   // "web-process-terminated" (a dead renderer is neither reloaded nor reported), key events (none is handled).
@@ -453,6 +457,7 @@ void BrowserHandler::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, g
   Record* record = handler->FindRecord(view);
   if (!record) return;
   auto keep = record->view;
+  if (event == WEBKIT_LOAD_COMMITTED) record->tls_retried = false;
   if (event == WEBKIT_LOAD_STARTED) {
     record->failed_before_commit = false;
     handler->PostToDelegate([keep](HandlerDelegate* d) { d->OnLoadStart(keep.get(), FrameInfo{}); });
@@ -575,6 +580,35 @@ gboolean BrowserHandler::OnUserMessage(WebKitWebView* view, WebKitUserMessage* m
     handler->editable_focus_ = editable;
   }
   return handler->delegate_ ? handler->delegate_->RelayUserMessage(view, message) : FALSE;
+}
+
+gboolean BrowserHandler::OnTlsErrors(WebKitWebView* view, const char* failing_uri, GTlsCertificate* certificate,
+                                     GTlsCertificateFlags, gpointer self) {
+  auto* handler = static_cast<BrowserHandler*>(self);
+  Record* record = handler->FindRecord(view);
+  if (!record || record->closing || record->tls_retried || !failing_uri) return FALSE;
+  // A restarted network process has forgotten the certificate trusted for the configured hosts: give it again
+  // and load once more. Anything else fails as it would.
+  if (!CefManager::Instance().RenewTrustAfterTlsFailure(failing_uri, certificate)) return FALSE;
+  record->tls_retried = true;
+  record->failed_before_commit = true;  // no load end for the failed attempt
+  std::string uri = failing_uri;
+  base::ThreadManager::PostTask(base::kUiThreadId,
+                                [weak = handler->weak_from_this(), keep = record->view, uri]() {
+                                  auto alive = weak.lock();
+                                  Record* r = alive ? alive->FindRecord(keep.get()) : nullptr;
+                                  if (r && !r->closing) webkit_web_view_load_uri(keep.get(), uri.c_str());
+                                });
+  return TRUE;
+}
+
+gboolean BrowserHandler::OnFullscreen(WebKitWebView* view, gpointer self) {
+  auto* handler = static_cast<BrowserHandler*>(self);
+  auto guard = handler->weak_from_this().lock();
+  GSignalInvocationHint* hint = g_signal_get_invocation_hint(view);
+  const bool entering = hint && std::strcmp(g_signal_name(hint->signal_id), "enter-fullscreen") == 0;
+  if (handler->delegate_) handler->delegate_->OnFullscreenChange(view, entering);
+  return FALSE;  // the engine changes the window's state as usual
 }
 
 void BrowserHandler::OnViewDestroyed(GtkWidget* view, gpointer self) {

@@ -60,6 +60,9 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
                               std::shared_ptr<FileDialogCallback> callback) = 0;
     // A message of the page bridge; true when the bridge took it.  (sync)
     virtual bool RelayUserMessage(Browser* browser, WebKitUserMessage* message) = 0;
+    // The page takes the whole screen (true) or gives it back (false); the engine changes the window's state right
+    // after.  (sync)
+    virtual void OnFullscreenChange(Browser*, bool /*fullscreen*/) {}
   };
 
   static std::shared_ptr<BrowserHandler> Create();
@@ -135,6 +138,9 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
                                 WebKitHitTestResult* hit, gpointer self);
   static gboolean OnRunFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer self);
   static gboolean OnUserMessage(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
+  static gboolean OnTlsErrors(WebKitWebView* view, const char* failing_uri, GTlsCertificate* certificate,
+                              GTlsCertificateFlags errors, gpointer self);
+  static gboolean OnFullscreen(WebKitWebView* view, gpointer self);
   static void OnViewDestroyed(GtkWidget* view, gpointer self);
   static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
   static gboolean OnDecideDestination(WebKitDownload* download, const char* suggested_name, gpointer self);

@@ -41,6 +41,7 @@ using OnDownloadUpdatedEvent =
 using OnFileDialogEvent =
     std::function<bool(const FileDialogParams& params, std::shared_ptr<FileDialogCallback> callback)>;
 using OnDevToolsVisibilityChangeEvent = std::function<void(bool visible)>;
+using OnFullscreenChangeEvent = std::function<void(bool fullscreen)>;
 
 // True when two main-frame addresses name different documents: they differ once each is cut before its first "#".
 bool MainUrlDiffers(const std::string& old_url, const std::string& new_url);
@@ -102,6 +103,8 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   void AttachDownloadUpdated(OnDownloadUpdatedEvent cb) { cb_download_updated_ = std::move(cb); }  // sync
   void AttachFileDialog(OnFileDialogEvent cb) { cb_file_dialog_ = std::move(cb); }  // sync
   void AttachDevToolsVisibilityChange(OnDevToolsVisibilityChangeEvent cb) { cb_devtools_visibility_ = std::move(cb); }
+  // The page enters or leaves full screen; the window's state changes right after.
+  void AttachFullscreenChange(OnFullscreenChangeEvent cb) { cb_fullscreen_change_ = std::move(cb); }  // sync
 
  protected:
   // Weak binding to this control (both bases carry a flag; this one is the handler's view of the control).
@@ -133,6 +136,7 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   bool OnFileDialog(Browser* browser, const FileDialogParams& params,
                     std::shared_ptr<FileDialogCallback> callback) override;
   bool RelayUserMessage(Browser* browser, WebKitUserMessage* message) override;
+  void OnFullscreenChange(Browser* browser, bool fullscreen) override;
 
   void FireDevToolsVisibility(bool visible);
 
@@ -159,6 +163,7 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   OnDownloadUpdatedEvent cb_download_updated_;
   OnFileDialogEvent cb_file_dialog_;
   OnDevToolsVisibilityChangeEvent cb_devtools_visibility_;
+  OnFullscreenChangeEvent cb_fullscreen_change_;
 };
 
 }  // namespace comp

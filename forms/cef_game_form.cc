@@ -5,13 +5,15 @@
 #include "browser/cef_native_control.h"
 #include "forms/cef_form.h"
 #include "forms/game_title.h"
+#include "forms/routing_policy.h"
 #include "forms/window_rules.h"
 #include "skin/box.h"
 #include "skin/label.h"
 
 namespace forms {
 
-CefGameForm::CefGameForm(const std::string& game_address) : game_address_(game_address) {}
+CefGameForm::CefGameForm(const std::string& game_address)
+    : game_address_(game_address), toasts_(ToastsOver(this)) {}
 CefGameForm::~CefGameForm() = default;
 
 std::string CefGameForm::GetWindowClassName() const { return kGameWindowClass; }
@@ -31,13 +33,21 @@ void CefGameForm::InitWindow() {
   browser_ = dynamic_cast<comp::CefControlBase*>(FindControl("cef_control"));
   title_label_ = dynamic_cast<ui::Label*>(FindControl("label_title"));
   if (browser_) {
-    browser_->AttachLoadEnd(ToWeakCallback([this](int) { RegisterShowMessageBox(browser_, this); }));
-    // The game routes nothing: every navigation proceeds, every pop-up replaces the game page.
+    browser_->AttachLoadEnd(ToWeakCallback([this](int) { RegisterShowMessageBox(browser_, this, &toasts_); }));
+    // The game routes nothing: every navigation proceeds, every web pop-up replaces the game page.
     browser_->AttachBeforeNavigate(
         ToWeakCallback([](comp::Browser*, const comp::FrameInfo&, const comp::NavigationRequest&, bool) {
           return false;
         }));
-    browser_->AttachLinkClick(ToWeakCallback([](const std::string&) { return true; }));
+    browser_->AttachLinkClick(
+        ToWeakCallback([](const std::string& url) { return DecideGamePopup(url).load_in_place; }));
+    browser_->AttachFullscreenChange(ToWeakCallback([this](bool fullscreen) {
+      fullscreen_return_.OnPageFullscreen(fullscreen, GetPos(), IsMaximized());
+    }));
+    fullscreen_return_.Watch(GetNativeWindow(), [this](const ui::Rect& before, bool was_maximized) {
+      if (was_maximized) Maximize();
+      else SetPos(before, false);
+    });
     browser_->LoadURL(game_address_);
   }
   CenterWindow();
