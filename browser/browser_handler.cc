@@ -607,8 +607,9 @@ gboolean BrowserHandler::OnFullscreen(WebKitWebView* view, gpointer self) {
   auto guard = handler->weak_from_this().lock();
   GSignalInvocationHint* hint = g_signal_get_invocation_hint(view);
   const bool entering = hint && std::strcmp(g_signal_name(hint->signal_id), "enter-fullscreen") == 0;
-  if (handler->delegate_) handler->delegate_->OnFullscreenChange(view, entering);
-  return FALSE;  // the engine changes the window's state as usual
+  const bool refused = handler->delegate_ && handler->delegate_->OnFullscreenChange(view, entering);
+  // TRUE keeps the engine from making the window full screen; otherwise it changes the window's state as usual.
+  return entering && refused;
 }
 
 void BrowserHandler::OnViewDestroyed(GtkWidget* view, gpointer self) {

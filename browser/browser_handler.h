@@ -60,9 +60,10 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
                               std::shared_ptr<FileDialogCallback> callback) = 0;
     // A message of the page bridge; true when the bridge took it.  (sync)
     virtual bool RelayUserMessage(Browser* browser, WebKitUserMessage* message) = 0;
-    // The page takes the whole screen (true) or gives it back (false); the engine changes the window's state right
-    // after.  (sync)
-    virtual void OnFullscreenChange(Browser*, bool /*fullscreen*/) {}
+    // The page asks for the whole screen (true) or gives it back (false); the engine changes the window's state
+    // right after. Answering true to a request keeps the window as it is: the page is full screen inside the
+    // browser only.  (sync)
+    virtual bool OnFullscreenChange(Browser*, bool /*fullscreen*/) { return false; }
   };
 
   static std::shared_ptr<BrowserHandler> Create();

@@ -162,8 +162,8 @@ bool CefControlBase::OnFileDialog(Browser*, const FileDialogParams& params,
   return cb_file_dialog_ ? Fire(cb_file_dialog_, params, std::move(callback)) : false;
 }
 
-void CefControlBase::OnFullscreenChange(Browser*, bool fullscreen) {
-  if (cb_fullscreen_change_) Fire(cb_fullscreen_change_, fullscreen);
+bool CefControlBase::OnFullscreenChange(Browser*, bool fullscreen) {
+  return cb_fullscreen_change_ ? Fire(cb_fullscreen_change_, fullscreen) : false;
 }
 
 bool CefControlBase::RelayUserMessage(Browser* browser, WebKitUserMessage* message) {

@@ -41,7 +41,7 @@ using OnDownloadUpdatedEvent =
 using OnFileDialogEvent =
     std::function<bool(const FileDialogParams& params, std::shared_ptr<FileDialogCallback> callback)>;
 using OnDevToolsVisibilityChangeEvent = std::function<void(bool visible)>;
-using OnFullscreenChangeEvent = std::function<void(bool fullscreen)>;
+using OnFullscreenChangeEvent = std::function<bool(bool fullscreen)>;
 
 // True when two main-frame addresses name different documents: they differ once each is cut before its first "#".
 bool MainUrlDiffers(const std::string& old_url, const std::string& new_url);
@@ -103,7 +103,8 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   void AttachDownloadUpdated(OnDownloadUpdatedEvent cb) { cb_download_updated_ = std::move(cb); }  // sync
   void AttachFileDialog(OnFileDialogEvent cb) { cb_file_dialog_ = std::move(cb); }  // sync
   void AttachDevToolsVisibilityChange(OnDevToolsVisibilityChangeEvent cb) { cb_devtools_visibility_ = std::move(cb); }
-  // The page enters or leaves full screen; the window's state changes right after.
+  // The page asks for full screen or leaves it; the window's state changes right after. Answering true to a
+  // request keeps the window as it is (the page's full screen then fills the browser only).
   void AttachFullscreenChange(OnFullscreenChangeEvent cb) { cb_fullscreen_change_ = std::move(cb); }  // sync
 
  protected:
@@ -136,7 +137,7 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   bool OnFileDialog(Browser* browser, const FileDialogParams& params,
                     std::shared_ptr<FileDialogCallback> callback) override;
   bool RelayUserMessage(Browser* browser, WebKitUserMessage* message) override;
-  void OnFullscreenChange(Browser* browser, bool fullscreen) override;
+  bool OnFullscreenChange(Browser* browser, bool fullscreen) override;
 
   void FireDevToolsVisibility(bool visible);
 

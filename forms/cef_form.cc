@@ -78,11 +78,13 @@ void CefForm::InitWindow() {
   browser_->AttachLinkClick(ToWeakCallback([this](const std::string& url) { return OnLinkClick(url); }));
   page_address_ = LoginPageAddress(login_address_, identity_);
   browser_->AttachFullscreenChange(ToWeakCallback([this](bool fullscreen) {
-    fullscreen_return_.OnPageFullscreen(fullscreen, GetPos(), IsMaximized());
+    fullscreen_return_.OnPageFullscreen(fullscreen, {GetPos(), IsMaximized(), browser_->GetPos()});
+    return false;
   }));
-  fullscreen_return_.Watch(GetNativeWindow(), [this](const ui::Rect& before, bool) {
+  fullscreen_return_.Watch(GetNativeWindow(), [this](const FullscreenReturn::Before& before) {
     // Its own size again, and its place on the dock (the start window may have moved meanwhile).
-    SetPos(before, false);
+    browser_->SetPos(before.browser, false);
+    fullscreen_return_.PlaceWindow(GetNativeWindow(), before.window);
     start_window_.PostMove();
   });
   browser_->LoadURL(page_address_);

@@ -41,13 +41,10 @@ void CefGameForm::InitWindow() {
         }));
     browser_->AttachLinkClick(
         ToWeakCallback([](const std::string& url) { return DecideGamePopup(url).load_in_place; }));
-    browser_->AttachFullscreenChange(ToWeakCallback([this](bool fullscreen) {
-      fullscreen_return_.OnPageFullscreen(fullscreen, GetPos(), IsMaximized());
-    }));
-    fullscreen_return_.Watch(GetNativeWindow(), [this](const ui::Rect& before, bool was_maximized) {
-      if (was_maximized) Maximize();
-      else SetPos(before, false);
-    });
+    // The game window already covers the work area, maximized: a page's full screen fills the window and the
+    // window keeps its state. Made full screen itself, a maximized window is taken out of its state by the engine
+    // (WebKitGTK 2.50), which then ends the UI process on a timer of that change when the window closes later.
+    browser_->AttachFullscreenChange([](bool) { return true; });
     browser_->LoadURL(game_address_);
   }
   CenterWindow();

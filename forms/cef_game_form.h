@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "forms/fullscreen_return.h"
 #include "forms/start_window_handle.h"
 #include "forms/toast_queue.h"
 #include "skin/shadow_wnd_base.h"
@@ -54,7 +53,6 @@ class CefGameForm : public ui::ShadowWndBase {
   ui::Control* restore_button_ = nullptr;
   bool back_to_login_posted_ = false;
   ToastQueue toasts_;
-  FullscreenReturn fullscreen_return_;
 };
 
 }  // namespace forms
