@@ -5,6 +5,7 @@
 #include "browser/cef_manager.h"
 #include "forms/cef_form.h"
 #include "forms/cef_game_form.h"
+#include "forms/routing_policy.h"
 #include "forms/window_rules.h"
 #include "platform/data_folder.h"
 #include "skin/box.h"
@@ -32,6 +33,9 @@ void BasicForm::InitWindow() {
   identity_ = ReadPlayerIdentity(config);
   hosts_ = ReadHostSettings(config);
   login_address_ = LoginAddress(hosts_.platform);
+  // Pages of these hosts, and of each game address opened later, are offered ClientBridge; embedded frames of
+  // other sites are not.
+  comp::CefManager::Instance().SetBridgeHosts({hosts_.platform, hosts_.payment, hosts_.game});
   if (!hosts_.certificate.empty()) {
     comp::CefManager::Instance().TrustCertificateForHosts(hosts_.certificate,
                                                           {hosts_.platform, hosts_.payment, hosts_.game});
@@ -94,7 +98,9 @@ void BasicForm::DockLoginWindow(bool show) {
 }
 
 void BasicForm::OnOpenGame(std::unique_ptr<std::string> address) {
-  if (!address) return;
+  // The routing lets only web addresses through; a game window never shows anything else.
+  if (!address || !IsWebAddress(*address)) return;
+  comp::CefManager::Instance().AddBridgeHostOf(*address);
   auto* game = new CefGameForm(*address);
   game->SetStartWindow(StartWindowHandle(this));
   address.reset();
