@@ -43,10 +43,12 @@ void CefGameForm::InitWindow() {
     browser_->SetHomeAddress(game_address_);
     browser_->AttachLinkClick(
         ToWeakCallback([](const std::string& url) { return DecideGamePopup(url).load_in_place; }));
-    // The game window already covers the work area, maximized: a page's full screen fills the window and the
-    // window keeps its state. Made full screen itself, a maximized window is taken out of its state by the engine
-    // (WebKitGTK 2.50), which then ends the UI process on a timer of that change when the window closes later.
-    browser_->AttachFullscreenChange([](bool) { return true; });
+    // The game window covers the work area already, maximized, and keeps that state: a page cannot make it, or
+    // itself, full screen. (WebKitGTK 2.50 takes a maximized window out of its state for a page's full screen,
+    // and now and then ends the UI process on one of its timers when a view that was full screen closes later.)
+    browser_->AttachAfterCreated(ToWeakCallback([](comp::Browser* browser) {
+      webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(browser), FALSE);
+    }));
     browser_->LoadURL(game_address_);
   }
   CenterWindow();

@@ -129,7 +129,12 @@ setTimeout(() => { report('game-alive', location.pathname.replace(/\//g, '')); w
 
     def fsgame(address, query):
         return _page(COMMON + r"""
-document.onclick = () => document.documentElement.requestFullscreen();
+document.onclick = () => {
+  // Without full screen in the engine the method is missing altogether.
+  const request = document.documentElement.requestFullscreen;
+  if (!request) report('fs', 'game', 'refused');
+  else request.call(document.documentElement).catch(() => report('fs', 'game', 'refused'));
+};
 document.onfullscreenchange = () => report('fs', 'game', !!document.fullscreenElement);
 report('ready', 'game');
 """)

@@ -222,8 +222,8 @@ class HostileTest(unittest.TestCase):
         self.assertTrue(qvtest.wait_for(lambda: qvtest.window_geometry(login[0]) == docked, timeout=10),
                         "login window at %s, docked at %s" % (qvtest.window_geometry(login[0]), docked))
 
-        # The page goes on to a game. The game window, maximized over the work area, lets the page fill it and stays
-        # maximized throughout; it closes normally afterwards.
+        # The page goes on to a game. The game window, maximized over the work area, refuses a page's full screen and
+        # stays maximized.
         game = client.wait_window("Game_client", timeout=40)
         self.assertTrue(game)
         maximized = lambda: ("_NET_WM_STATE_MAXIMIZED_HORZ" in clientrig.net_wm_state(game[0]) and
@@ -231,11 +231,7 @@ class HostileTest(unittest.TestCase):
         self.assertTrue(qvtest.wait_for(maximized, timeout=10), clientrig.net_wm_state(game[0]))
         self.wait_report("ready", "game")
         client.click_control("Game_client", game[0], "cef_control")
-        self.wait_report("fs", "game", "true")
-        clientrig.settle(0.5)
-        self.assertTrue(maximized(), clientrig.net_wm_state(game[0]))
-        qvtest.run("xdotool", "key", "Escape")
-        self.wait_report("fs", "game", "false")
+        self.wait_report("fs", "game", "refused")
         self.assertTrue(maximized(), clientrig.net_wm_state(game[0]))
         self.close(client)
 
