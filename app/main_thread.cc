@@ -1,6 +1,7 @@
 #include "app/main_thread.h"
 
 #include <glib-unix.h>
+#include <gtk/gtk.h>
 #include <signal.h>
 
 #include "app/start_window.h"
@@ -26,8 +27,14 @@ void MainThread::Init() {
   base::ThreadManager::RegisterThread(base::kUiThreadId, this);
   sigterm_source_ = g_unix_signal_add(SIGTERM, OnQuitSignal, nullptr);
   sigint_source_ = g_unix_signal_add(SIGINT, OnQuitSignal, nullptr);
-  ui::GlobalManager::Startup(platform::JoinPath(platform::GetProgramFolder(), "resources/"), "themes/default",
-                             "lang/zh_CN");
+  const std::string resources = platform::JoinPath(platform::GetProgramFolder(), "resources/");
+  // The installed icon where the desktop has it, else the same crest from the program folder.
+  if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), "quellvarn")) {
+    gtk_window_set_default_icon_name("quellvarn");
+  } else {
+    gtk_window_set_default_icon_from_file((resources + "themes/default/public/logo/crest.png").c_str(), nullptr);
+  }
+  ui::GlobalManager::Startup(resources, "themes/default", "lang/zh_CN");
   app::OpenStartWindow();
 }
 

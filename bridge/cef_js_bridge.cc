@@ -52,6 +52,13 @@ bool CefJSBridge::HandleMessage(BrowserId browser, const char* name, GVariant* p
   if (!name) return false;
   if (std::strcmp(name, proto::kCallCppFunction) == 0) {
     if (!proto::HasType(params, proto::kCallCppFunctionType)) return false;
+    if (proto::IsOversized(params)) {
+      // Only a web process that does not follow the protocol sends this. The call is answered without reading
+      // its texts, so the work here stays the same whatever the size.
+      base::GVariantPtr id_value(g_variant_get_child_value(params, 2));
+      SendReply(browser, g_variant_get_int32(id_value.get()), true, proto::kMessageTooLongReply);
+      return true;
+    }
     const char* fn_name = nullptr;
     const char* fn_params = nullptr;
     std::int32_t id = 0;
@@ -60,7 +67,7 @@ bool CefJSBridge::HandleMessage(BrowserId browser, const char* name, GVariant* p
     return true;
   }
   if (std::strcmp(name, proto::kExecuteCppCallback) == 0) {
-    if (!proto::HasType(params, proto::kExecuteCppCallbackType)) return false;
+    if (!proto::HasType(params, proto::kExecuteCppCallbackType) || proto::IsOversized(params)) return false;
     const char* result = nullptr;
     std::int32_t id = 0;
     g_variant_get(params, "(&si)", &result, &id);

@@ -130,6 +130,7 @@ struct BrowserHandler::Record {
   bool closing = false;
   bool was_main = false;
   bool failed_before_commit = false;
+  bool tls_retried = false;  // the trust was given again once for the load under way
   std::unique_ptr<DevToolsWindow> devtools;
 };
 
@@ -283,6 +284,9 @@ void BrowserHandler::ConnectSignals(Record& record) {
   connect("context-menu", G_CALLBACK(OnContextMenu));
   connect("run-file-chooser", G_CALLBACK(OnRunFileChooser));
   connect("user-message-received", G_CALLBACK(OnUserMessage));
+  connect("load-failed-with-tls-errors", G_CALLBACK(OnTlsErrors));
+  record.signals.emplace_back(view, g_signal_connect(view, "enter-fullscreen", G_CALLBACK(OnFullscreen), this));
+  record.signals.emplace_back(view, g_signal_connect(view, "leave-fullscreen", G_CALLBACK(OnFullscreen), this));
   connect("destroy", G_CALLBACK(OnViewDestroyed));
   connect("load-failed-with-tls-errors", G_CALLBACK(OnLoadFailedWithTlsErrors));
   connect("web-process-terminated", G_CALLBACK(OnWebProcessTerminated));
@@ -462,6 +466,7 @@ void BrowserHandler::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, g
   Record* record = handler->FindRecord(view);
   if (!record) return;
   auto keep = record->view;
+  if (event == WEBKIT_LOAD_COMMITTED) record->tls_retried = false;
   if (event == WEBKIT_LOAD_STARTED) {
     record->failed_before_commit = false;
     handler->PostToDelegate([keep](HandlerDelegate* d) { d->OnLoadStart(keep.get(), FrameInfo{}); });
@@ -620,6 +625,36 @@ gboolean BrowserHandler::OnUserMessage(WebKitWebView* view, WebKitUserMessage* m
     handler->editable_focus_ = editable;
   }
   return handler->delegate_ ? handler->delegate_->RelayUserMessage(view, message) : FALSE;
+}
+
+gboolean BrowserHandler::OnTlsErrors(WebKitWebView* view, const char* failing_uri, GTlsCertificate* certificate,
+                                     GTlsCertificateFlags, gpointer self) {
+  auto* handler = static_cast<BrowserHandler*>(self);
+  Record* record = handler->FindRecord(view);
+  if (!record || record->closing || record->tls_retried || !failing_uri) return FALSE;
+  // A restarted network process has forgotten the certificate trusted for the configured hosts: give it again
+  // and load once more. Anything else fails as it would.
+  if (!CefManager::Instance().RenewTrustAfterTlsFailure(failing_uri, certificate)) return FALSE;
+  record->tls_retried = true;
+  record->failed_before_commit = true;  // no load end for the failed attempt
+  std::string uri = failing_uri;
+  base::ThreadManager::PostTask(base::kUiThreadId,
+                                [weak = handler->weak_from_this(), keep = record->view, uri]() {
+                                  auto alive = weak.lock();
+                                  Record* r = alive ? alive->FindRecord(keep.get()) : nullptr;
+                                  if (r && !r->closing) webkit_web_view_load_uri(keep.get(), uri.c_str());
+                                });
+  return TRUE;
+}
+
+gboolean BrowserHandler::OnFullscreen(WebKitWebView* view, gpointer self) {
+  auto* handler = static_cast<BrowserHandler*>(self);
+  auto guard = handler->weak_from_this().lock();
+  GSignalInvocationHint* hint = g_signal_get_invocation_hint(view);
+  const bool entering = hint && std::strcmp(g_signal_name(hint->signal_id), "enter-fullscreen") == 0;
+  const bool refused = handler->delegate_ && handler->delegate_->OnFullscreenChange(view, entering);
+  // TRUE keeps the engine from making the window full screen; otherwise it changes the window's state as usual.
+  return entering && refused;
 }
 
 void BrowserHandler::OnViewDestroyed(GtkWidget* view, gpointer self) {

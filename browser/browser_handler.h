@@ -67,6 +67,10 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
     virtual void OnMainFrameLoadFailed(Browser*, PageErrorKind, const std::string& /*failed_url*/) {}
     // The browser's web process ended, and not because the client asked for it.
     virtual void OnWebProcessEnded(Browser*) {}
+    // The page asks for the whole screen (true) or gives it back (false); the engine changes the window's state
+    // right after. Answering true to a request keeps the window as it is: the page is full screen inside the
+    // browser only.  (sync)
+    virtual bool OnFullscreenChange(Browser*, bool /*fullscreen*/) { return false; }
   };
 
   static std::shared_ptr<BrowserHandler> Create();
@@ -145,6 +149,9 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
                                 WebKitHitTestResult* hit, gpointer self);
   static gboolean OnRunFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer self);
   static gboolean OnUserMessage(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
+  static gboolean OnTlsErrors(WebKitWebView* view, const char* failing_uri, GTlsCertificate* certificate,
+                              GTlsCertificateFlags errors, gpointer self);
+  static gboolean OnFullscreen(WebKitWebView* view, gpointer self);
   static void OnViewDestroyed(GtkWidget* view, gpointer self);
   static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
   static gboolean OnDecideDestination(WebKitDownload* download, const char* suggested_name, gpointer self);

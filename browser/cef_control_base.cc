@@ -279,6 +279,10 @@ bool CefControlBase::OnFileDialog(Browser*, const FileDialogParams& params,
   return cb_file_dialog_ ? Fire(cb_file_dialog_, params, std::move(callback)) : false;
 }
 
+bool CefControlBase::OnFullscreenChange(Browser*, bool fullscreen) {
+  return cb_fullscreen_change_ ? Fire(cb_fullscreen_change_, fullscreen) : false;
+}
+
 bool CefControlBase::RelayUserMessage(Browser* browser, WebKitUserMessage* message) {
   return js_bridge_ ? js_bridge_->HandleUserMessage(browser, message) : false;
 }

@@ -43,6 +43,7 @@ using OnDownloadUpdatedEvent =
 using OnFileDialogEvent =
     std::function<bool(const FileDialogParams& params, std::shared_ptr<FileDialogCallback> callback)>;
 using OnDevToolsVisibilityChangeEvent = std::function<void(bool visible)>;
+using OnFullscreenChangeEvent = std::function<bool(bool fullscreen)>;
 
 // True when two main-frame addresses name different documents: they differ once each is cut before its first "#".
 bool MainUrlDiffers(const std::string& old_url, const std::string& new_url);
@@ -111,6 +112,9 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   void AttachDownloadUpdated(OnDownloadUpdatedEvent cb) { cb_download_updated_ = std::move(cb); }  // sync
   void AttachFileDialog(OnFileDialogEvent cb) { cb_file_dialog_ = std::move(cb); }  // sync
   void AttachDevToolsVisibilityChange(OnDevToolsVisibilityChangeEvent cb) { cb_devtools_visibility_ = std::move(cb); }
+  // The page asks for full screen or leaves it; the window's state changes right after. Answering true to a
+  // request keeps the window as it is (the page's full screen then fills the browser only).
+  void AttachFullscreenChange(OnFullscreenChangeEvent cb) { cb_fullscreen_change_ = std::move(cb); }  // sync
 
  protected:
   // Weak binding to this control (both bases carry a flag; this one is the handler's view of the control).
@@ -145,6 +149,7 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   void OnLoadCommitted(Browser* browser) override;
   void OnMainFrameLoadFailed(Browser* browser, PageErrorKind kind, const std::string& failed_url) override;
   void OnWebProcessEnded(Browser* browser) override;
+  bool OnFullscreenChange(Browser* browser, bool fullscreen) override;
 
   void FireDevToolsVisibility(bool visible);
 
@@ -187,6 +192,7 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   OnDownloadUpdatedEvent cb_download_updated_;
   OnFileDialogEvent cb_file_dialog_;
   OnDevToolsVisibilityChangeEvent cb_devtools_visibility_;
+  OnFullscreenChangeEvent cb_fullscreen_change_;
 };
 
 }  // namespace comp

@@ -87,6 +87,27 @@ TEST_F(CefJSBridgeTest, RegisteredFunctionRunsLaterOnTheUiThreadAndAnswers) {
   EXPECT_EQ(transport_->sent[0].params, R"((5, false, '{"message":"Success."}'))");
 }
 
+TEST_F(CefJSBridgeTest, MessagesOverTheSizeCapAreAnsweredOrDroppedUnread) {
+  // A web process that does not keep to the cap: the call is answered with the refusal, its function never runs.
+  int runs = 0;
+  ASSERT_TRUE(bridge_->RegisterCppFunc("Echo", [&](const std::string&, NativeCompletion done) {
+    ++runs;
+    done(false, "{}");
+  }, kBrowser));
+  const std::string at_cap(bridge_protocol::kMaxMessageBytes - 4, 'a');  // with the name "Echo": exactly the cap
+  const std::string over(10 * 1024 * 1024, 'a');
+  ui_.Run([&] {
+    EXPECT_TRUE(PageCall("Echo", at_cap.c_str(), 1));
+    EXPECT_TRUE(PageCall("Echo", over.c_str(), 2));
+    EXPECT_FALSE(Send(bridge_protocol::kExecuteCppCallback,
+                      g_variant_new(bridge_protocol::kExecuteCppCallbackType, over.c_str(), 0)));
+  });
+  EXPECT_EQ(runs, 1);
+  ASSERT_EQ(transport_->sent.size(), 2u);
+  EXPECT_EQ(transport_->sent[0].params, R"((2, true, '{"message":"Message too long."}'))");
+  EXPECT_EQ(transport_->sent[1].params, "(1, false, '{}')");
+}
+
 TEST_F(CefJSBridgeTest, UnknownFunctionIsAnsweredAtOnce) {
   bridge_->RegisterCppFunc("f", [](const std::string&, NativeCompletion) {}, kBrowser + 1);  // another browser's
   EXPECT_TRUE(PageCall("f", "{}", 3));
