@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/leak_check.h"
 #include "bridge/protocol.h"
 #include "browser/cef_manager.h"
 #include "browser/devtools_window.h"
@@ -242,8 +243,13 @@ bool BrowserHandler::CreateBrowser(const ui::Rect& rect) {
   webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
 
   auto record = std::make_unique<Record>();
-  record->view = base::GObjectPtr<WebKitWebView>::Retain(WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings.get(), nullptr)));
+  GObject* created = nullptr;
+  {
+    // A view keeps a few blocks of its construction after it is freed (a bare view as well).
+    base::EngineOwnedAllocations engine_owned;
+    created = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings.get(), nullptr));
+  }
+  record->view = base::GObjectPtr<WebKitWebView>::Retain(WEBKIT_WEB_VIEW(created));
   ConnectSignals(*record);
   GtkWidget* widget = GTK_WIDGET(record->view.get());
   // Geometry set while the window was hidden is not measured again when it shows: measure on every map.

@@ -39,7 +39,10 @@ std::string CefControlBase::GetInspectExtra() const {
   Browser* browser = GetBrowser();
   if (!browser) return {};
   std::string extra = std::string("\"audio_muted\":") + (webkit_web_view_get_is_muted(browser) ? "true" : "false");
-  if (page_error_) extra += std::string(",\"page_error\":\"") + PageErrorKindName(*page_error_) + "\"";
+  // Once the error page is on screen.
+  if (page_error_ && !error_page_loading_) {
+    extra += std::string(",\"page_error\":\"") + PageErrorKindName(*page_error_) + "\"";
+  }
   return extra;
 }
 
@@ -154,6 +157,7 @@ void CefControlBase::OnLoadEnd(Browser*, const FrameInfo&, int http_status_code)
   ++load_generation_;
   if (error_page_loading_) {
     error_page_loading_ = false;
+    if (window_) window_->NeedLayout();  // the inspect dump shows the error page now
   } else {
     recovery_.OnPageLoaded();
   }

@@ -7,17 +7,7 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QV_HAS_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_HAS_LSAN 1
-#endif
-#endif
-#ifdef QV_HAS_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
-
+#include "base/leak_check.h"
 #include "base/gobject_ptr.h"
 #include "base/thread_manager.h"
 #include "bridge/cef_js_bridge.h"
@@ -189,14 +179,8 @@ void FuzzPageBridge(std::string_view bytes) {
   // The engine keeps two small blocks of every global object's set-up for the life of the process (atom strings
   // of JSGlobalObject::init), where LeakSanitizer cannot see them. Nothing of ours is allocated in between.
   auto new_context = [] {
-#ifdef QV_HAS_LSAN
-    __lsan_disable();
-#endif
-    auto context = base::GObjectPtr<JSCContext>::Adopt(jsc_context_new_with_virtual_machine(vm));
-#ifdef QV_HAS_LSAN
-    __lsan_enable();
-#endif
-    return context;
+    base::EngineOwnedAllocations engine_owned;
+    return base::GObjectPtr<JSCContext>::Adopt(jsc_context_new_with_virtual_machine(vm));
   };
   // A page that registered functions and made calls; its callbacks throw, call again, or navigate away.
   static const char kPage[] = R"(
