@@ -165,22 +165,36 @@ class WindowFaultsTest(unittest.TestCase):
         self.client.folder.proc.send_signal(signal.SIGTERM)
         self.assertEqual(self.client.wait_exit(timeout=60), 0)
 
+    def test_a_crashed_login_page_comes_back_with_the_players_identity(self):
+        self.client = clientrig.Client(self.demo)
+        self.assertTrue(self.client.wait_window("Game_login", timeout=60), "no login window")
+        self.assertTrue(qvtest.wait_for(lambda: self.demo.wait_report("uid", "10001", mark=self.mark, timeout=1),
+                                        timeout=30), "the login page did not load")
+        mark = self.demo.mark()
+        self.assertTrue(kill_web_processes(self.client))
+        self.assertTrue(qvtest.wait_for(lambda: self.demo.wait_report("uid", "10001", mark=mark, timeout=1),
+                                        timeout=30), "the login page did not come back")
+        self.client.folder.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(self.client.wait_exit(timeout=60), 0)
+
     def test_crashed_pages_reload_once_then_show_the_error_page_with_a_retry(self):
         self.client = clientrig.Client(self.demo, token="t&gamequery=keys%26timing&act=play")
         game = self.client.wait_window("Game_client", timeout=40)
         self.assertTrue(game, "no game window")
         game = game[0]
         self.assertTrue(qvtest.wait_for(lambda: self.loads_of("1", self.mark), timeout=30))
+        # While the game runs, the hidden login page has let its web process go on purpose.
+        self.assertTrue(qvtest.wait_for(lambda: len(engine_processes(self.client, "WebKitWebProcess")) == 1,
+                                        timeout=30), "the login page kept its web process")
         logins = len([p for p in self.demo.since(self.mark) if p == LOGIN_PATH])
 
-        # The web processes of the game and of the hidden login view die: both pages come back by themselves, the
-        # login view with the player's identity.
+        # The game's web process dies: the game comes back by itself; the login page, ended on purpose, is not
+        # taken for a crash and stays unloaded until the player returns.
         mark = self.demo.mark()
         self.assertTrue(kill_web_processes(self.client))
         self.assertTrue(qvtest.wait_for(lambda: self.loads_of("1", mark), timeout=30), "the game did not come back")
-        self.assertTrue(qvtest.wait_for(lambda: self.demo.wait_report("uid", "10001", mark=mark, timeout=1),
-                                        timeout=30), "the login page did not come back")
-        self.assertEqual(len([p for p in self.demo.since(self.mark) if p == LOGIN_PATH]), logins + 1)
+        clientrig.settle(2)
+        self.assertEqual(len([p for p in self.demo.since(self.mark) if p == LOGIN_PATH]), logins)
 
         # Again within 30 s: the game shows the error page instead of reloading for ever.
         mark = self.demo.mark()
