@@ -5,7 +5,7 @@
 
 #include "app/start_window.h"
 #include "platform/module_path.h"
-#include "skin/global_manager.h"
+#include "skin/core/global_manager.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "base/thread_manager.h"
 #include "base/weak_callback.h"
 #include "browser/browser_types.h"
-#include "skin/geometry.h"
+#include "skin/core/geometry.h"
 
 namespace comp {
 

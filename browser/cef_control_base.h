@@ -14,7 +14,7 @@
 
 #include "bridge/cef_js_bridge.h"
 #include "browser/browser_handler.h"
-#include "skin/control.h"
+#include "skin/core/control.h"
 
 namespace comp {
 

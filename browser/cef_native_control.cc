@@ -1,6 +1,6 @@
 #include "browser/cef_native_control.h"
 
-#include "skin/window_host.h"
+#include "skin/core/window_host.h"
 
 namespace comp {
 

@@ -7,7 +7,7 @@
 #include "forms/cef_game_form.h"
 #include "forms/window_rules.h"
 #include "platform/module_path.h"
-#include "skin/box.h"
+#include "skin/core/box.h"
 
 namespace forms {
 

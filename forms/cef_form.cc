@@ -7,8 +7,8 @@
 #include "forms/routing_policy.h"
 #include "forms/window_rules.h"
 #include "platform/shell_open.h"
-#include "skin/box.h"
-#include "skin/toast.h"
+#include "skin/core/box.h"
+#include "skin/gtk/toast.h"
 
 namespace forms {
 

@@ -7,7 +7,7 @@
 
 #include "forms/config.h"
 #include "forms/start_window_handle.h"
-#include "skin/shadow_wnd_base.h"
+#include "skin/gtk/shadow_wnd_base.h"
 
 namespace comp {
 class CefControlBase;

@@ -6,8 +6,8 @@
 #include "forms/cef_form.h"
 #include "forms/game_title.h"
 #include "forms/window_rules.h"
-#include "skin/box.h"
-#include "skin/label.h"
+#include "skin/core/box.h"
+#include "skin/controls/label.h"
 
 namespace forms {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "forms/start_window_handle.h"
-#include "skin/shadow_wnd_base.h"
+#include "skin/gtk/shadow_wnd_base.h"
 
 namespace comp {
 class CefControlBase;

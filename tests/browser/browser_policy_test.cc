@@ -3,7 +3,7 @@
 
 #include "browser/cef_native_control.h"
 #include "browser/quota_policy.h"
-#include "skin/window_host.h"
+#include "skin/core/window_host.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "skin/box.h"
-#include "skin/button.h"
-#include "skin/label.h"
-#include "skin/window_builder.h"
+#include "skin/core/box.h"
+#include "skin/controls/button.h"
+#include "skin/controls/label.h"
+#include "skin/core/window_builder.h"
 #include "tests/skin/skin_fixture.h"
 
 namespace ui::test {

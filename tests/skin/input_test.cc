@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/thread_manager.h"
-#include "skin/box.h"
-#include "skin/button.h"
+#include "skin/core/box.h"
+#include "skin/controls/button.h"
 #include "tests/skin/skin_fixture.h"
 
 namespace ui::test {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "skin/box.h"
-#include "skin/dirty_region.h"
-#include "skin/label.h"
-#include "skin/render.h"
+#include "skin/core/box.h"
+#include "skin/core/dirty_region.h"
+#include "skin/controls/label.h"
+#include "skin/core/render.h"
 #include "tests/skin/skin_fixture.h"
 
 namespace ui::test {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "skin/rich_edit.h"
+#include "skin/controls/rich_edit.h"
 #include "tests/skin/skin_fixture.h"
 
 namespace ui::test {

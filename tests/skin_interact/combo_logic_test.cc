@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "skin/combo.h"
-#include "skin/label.h"
-#include "skin/list_box.h"
+#include "skin/controls/combo.h"
+#include "skin/controls/label.h"
+#include "skin/controls/list_box.h"
 #include "tests/skin_interact/logic_fixture.h"
 
 namespace ui::test {

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "skin/combo.h"
-#include "skin/list_box.h"
-#include "skin/scrollbar.h"
-#include "skin/slider.h"
+#include "skin/controls/combo.h"
+#include "skin/controls/list_box.h"
+#include "skin/controls/scrollbar.h"
+#include "skin/controls/slider.h"
 #include "tests/skin_window/window_fixture.h"
 
 namespace qvtest {

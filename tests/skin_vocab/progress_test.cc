@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "skin/circle_progress.h"
-#include "skin/progress.h"
-#include "skin/slider.h"
+#include "skin/controls/circle_progress.h"
+#include "skin/controls/progress.h"
+#include "skin/controls/slider.h"
 #include "tests/skin_vocab/vocab_fixture.h"
 
 namespace ui::test {

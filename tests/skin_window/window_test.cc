@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "skin/box.h"
-#include "skin/shadow_wnd_base.h"
+#include "skin/core/box.h"
+#include "skin/gtk/shadow_wnd_base.h"
 #include "tests/skin_window/window_fixture.h"
 
 namespace qvtest {
