@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include "app/start_window.h"
+#include "browser/cef_native_control.h"
 #include "platform/module_path.h"
 #include "skin/core/global_manager.h"
 
@@ -25,6 +26,7 @@ void MainThread::Init() {
   base::ThreadManager::RegisterThread(base::kUiThreadId, this);
   sigterm_source_ = g_unix_signal_add(SIGTERM, OnQuitSignal, nullptr);
   sigint_source_ = g_unix_signal_add(SIGINT, OnQuitSignal, nullptr);
+  comp::RegisterCefControl();
   ui::GlobalManager::Startup(platform::JoinPath(platform::GetProgramFolder(), "resources/"), "themes/default",
                              "lang/zh_CN");
   app::OpenStartWindow();

@@ -20,7 +20,7 @@
 #include "base/thread_manager.h"
 #include "base/weak_callback.h"
 #include "browser/browser_types.h"
-#include "skin/core/geometry.h"
+#include "skin/markup/geometry.h"
 
 namespace comp {
 

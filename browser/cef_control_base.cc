@@ -28,10 +28,19 @@ CefControlBase::~CefControlBase() = default;
 
 Browser* CefControlBase::GetBrowser() const { return browser_handler_ ? browser_handler_->GetBrowser() : nullptr; }
 
-std::string CefControlBase::GetInspectExtra() const {
-  Browser* browser = GetBrowser();
-  if (!browser) return {};
-  return std::string("\"audio_muted\":") + (webkit_web_view_get_is_muted(browser) ? "true" : "false");
+const ui::AttributeTable& CefControlBase::Attributes() {
+  // Shown in the inspect dump; no skin sets it.
+  static constexpr ui::AttributeEntry kEntries[] = {
+      {"audio_muted", nullptr,
+       [](const ui::Control& c) {
+         Browser* browser = static_cast<const CefControlBase&>(c).GetBrowser();
+         if (!browser) return std::string();
+         return std::string(webkit_web_view_get_is_muted(browser) ? "true" : "false");
+       },
+       true, ui::AttributeKind::kRaw},
+  };
+  static const ui::AttributeTable kTable(kEntries, &ui::Control::Attributes());
+  return kTable;
 }
 
 GtkWidget* CefControlBase::GetBrowserWindow() const {

@@ -52,7 +52,8 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
 
   std::string GetType() const override { return "CefControl"; }
   // The inspect dump shows whether the browser's audio is muted.
-  std::string GetInspectExtra() const override;
+  static const ui::AttributeTable& Attributes();
+  const ui::AttributeTable& GetAttributeTable() const override { return Attributes(); }
 
   // Navigation. LoadURL before the browser exists waits for it (in the order of the calls); the others do nothing
   // without a browser.

@@ -33,11 +33,6 @@ std::string CefForm::GetWindowClassName() const { return kLoginWindowClass; }
 std::string CefForm::GetSkinFolder() { return "cef"; }
 std::string CefForm::GetSkinFile() { return "cef.xml"; }
 
-std::unique_ptr<ui::Control> CefForm::CreateControl(const std::string& element) {
-  if (element == "CefControl") return std::make_unique<comp::CefNativeControl>();
-  return nullptr;
-}
-
 void CefForm::InitWindow() {
   ShowWindow(false, false);
   if (auto* root = dynamic_cast<ui::Box*>(GetRoot())) {

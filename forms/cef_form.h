@@ -33,7 +33,6 @@ class CefForm : public ui::ShadowWndBase {
   std::string GetSkinFolder() override;
   std::string GetSkinFile() override;
   void InitWindow() override;
-  std::unique_ptr<ui::Control> CreateControl(const std::string& element) override;
   bool OnClose(int result) override;
 
  private:

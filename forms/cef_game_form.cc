@@ -18,11 +18,6 @@ std::string CefGameForm::GetWindowClassName() const { return kGameWindowClass; }
 std::string CefGameForm::GetSkinFolder() { return "cef"; }
 std::string CefGameForm::GetSkinFile() { return "game.xml"; }
 
-std::unique_ptr<ui::Control> CefGameForm::CreateControl(const std::string& element) {
-  if (element == "CefControl") return std::make_unique<comp::CefNativeControl>();
-  return nullptr;
-}
-
 void CefGameForm::InitWindow() {
   if (auto* root = dynamic_cast<ui::Box*>(GetRoot())) {
     root->AttachBubbledEvent(ui::EventType::kClick,

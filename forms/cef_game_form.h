@@ -31,7 +31,6 @@ class CefGameForm : public ui::ShadowWndBase {
   std::string GetSkinFolder() override;
   std::string GetSkinFile() override;
   void InitWindow() override;
-  std::unique_ptr<ui::Control> CreateControl(const std::string& element) override;
   bool OnClose(int result) override;
   void OnSizeStateChanged(ui::SizeState state) override;
   void OnActivate(bool active) override;

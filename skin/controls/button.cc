@@ -76,27 +76,58 @@ template class ButtonTemplate<Box>;
 // ---- CheckBox ----
 
 template <typename Base>
-bool CheckBoxTemplate<Base>::SetAttribute(const std::string& attr_name, const std::string& value) {
-  // Most attributes a check box or list item is offered belong to the sets below it: answer those without
-  // building any string, comparing views (a literal of another length is told apart without reading the text).
-  const std::string_view name = attr_name;
-  if (!name.starts_with("selected")) return ButtonTemplate<Base>::SetAttribute(attr_name, value);
-  ControlState st;
-  if (name == "selected") {
-    Selected(markup::ParseBool(value), true);
-  } else if (name == "selectedtextcolor") {
-    SetSelectedTextColor(value);
-  } else if (StateFromAttributeName(name, "selected", "image", &st)) {
-    SetSelectedStateImage(st, value);
-  } else if (StateFromAttributeName(name, "selectedfore", "image", &st)) {
-    selected_fore_images_.Make().For(st).SetDescriptor(value);
-    this->Invalidate();
-  } else if (StateFromAttributeName(name, "selected", "color", &st)) {
-    SetSelectedStateColor(st, value);
-  } else {
-    return ButtonTemplate<Base>::SetAttribute(attr_name, value);
-  }
-  return true;
+const AttributeTable& CheckBoxTemplate<Base>::Attributes() {
+  using K = CheckBoxTemplate<Base>;
+  static constexpr AttributeEntry kEntries[] = {
+      {"selected", [](Control& c, std::string_view v) { static_cast<K&>(c).Selected(markup::ParseBool(v), true); },
+       [](const Control& c) { return std::string(static_cast<const K&>(c).selected_ ? "true" : "false"); }},
+      {"selecteddisabledcolor",
+       [](Control& c, std::string_view v) { static_cast<K&>(c).SetSelectedStateColor(ControlState::kDisabled, ColorName(v)); }},
+      {"selecteddisabledimage",
+       [](Control& c, std::string_view v) { static_cast<K&>(c).SetSelectedStateImage(ControlState::kDisabled, std::string(v)); }},
+      {"selectedforedisabledimage",
+       [](Control& c, std::string_view v) {
+         auto& k = static_cast<K&>(c);
+         k.selected_fore_images_.Make().For(ControlState::kDisabled).SetDescriptor(std::string(v));
+         k.Invalidate();
+       }},
+      {"selectedforehotimage",
+       [](Control& c, std::string_view v) {
+         auto& k = static_cast<K&>(c);
+         k.selected_fore_images_.Make().For(ControlState::kHot).SetDescriptor(std::string(v));
+         k.Invalidate();
+       }},
+      {"selectedforenormalimage",
+       [](Control& c, std::string_view v) {
+         auto& k = static_cast<K&>(c);
+         k.selected_fore_images_.Make().For(ControlState::kNormal).SetDescriptor(std::string(v));
+         k.Invalidate();
+       }},
+      {"selectedforepushedimage",
+       [](Control& c, std::string_view v) {
+         auto& k = static_cast<K&>(c);
+         k.selected_fore_images_.Make().For(ControlState::kPushed).SetDescriptor(std::string(v));
+         k.Invalidate();
+       }},
+      {"selectedhotcolor",
+       [](Control& c, std::string_view v) { static_cast<K&>(c).SetSelectedStateColor(ControlState::kHot, ColorName(v)); }},
+      {"selectedhotimage",
+       [](Control& c, std::string_view v) { static_cast<K&>(c).SetSelectedStateImage(ControlState::kHot, std::string(v)); }},
+      {"selectednormalcolor",
+       [](Control& c, std::string_view v) { static_cast<K&>(c).SetSelectedStateColor(ControlState::kNormal, ColorName(v)); }},
+      {"selectednormalimage",
+       [](Control& c, std::string_view v) { static_cast<K&>(c).SetSelectedStateImage(ControlState::kNormal, std::string(v)); }},
+      {"selectedpushedcolor",
+       [](Control& c, std::string_view v) { static_cast<K&>(c).SetSelectedStateColor(ControlState::kPushed, ColorName(v)); }},
+      {"selectedpushedimage",
+       [](Control& c, std::string_view v) { static_cast<K&>(c).SetSelectedStateImage(ControlState::kPushed, std::string(v)); }},
+      {"selectedtextcolor",
+       [](Control& c, std::string_view v) { static_cast<K&>(c).SetSelectedTextColor(ColorName(v)); },
+       [](const Control& c) { return static_cast<const K&>(c).selected_text_color_; }},
+  };
+  static_assert(IsSortedByName(kEntries));
+  static const AttributeTable kTable(kEntries, &ButtonTemplate<Base>::Attributes());
+  return kTable;
 }
 
 template <typename Base>
@@ -185,12 +216,14 @@ template class CheckBoxTemplate<Box>;
 // ---- Option ----
 
 template <typename Base>
-bool OptionTemplate<Base>::SetAttribute(const std::string& name, const std::string& value) {
-  if (name == "group") {
-    SetGroup(value);
-    return true;
-  }
-  return CheckBoxTemplate<Base>::SetAttribute(name, value);
+const AttributeTable& OptionTemplate<Base>::Attributes() {
+  using O = OptionTemplate<Base>;
+  static constexpr AttributeEntry kEntries[] = {
+      {"group", [](Control& c, std::string_view v) { static_cast<O&>(c).SetGroup(std::string(v)); },
+       [](const Control& c) { return static_cast<const O&>(c).group_; }},
+  };
+  static const AttributeTable kTable(kEntries, &CheckBoxTemplate<Base>::Attributes());
+  return kTable;
 }
 
 template <typename Base>

@@ -33,7 +33,8 @@ class ButtonBox : public ButtonTemplate<Box> {
 template <typename Base>
 class CheckBoxTemplate : public ButtonTemplate<Base> {
  public:
-  bool SetAttribute(const std::string& name, const std::string& value) override;
+  static const AttributeTable& Attributes();
+  const AttributeTable& GetAttributeTable() const override { return Attributes(); }
   bool Activate() override;
 
   bool IsSelected() const { return selected_; }
@@ -77,7 +78,8 @@ class OptionTemplate : public CheckBoxTemplate<Base>, public OptionGroupMember {
  public:
   void UnselectForGroup() override { this->Selected(false, true); }
   ~OptionTemplate() override { LeaveGroup(); }
-  bool SetAttribute(const std::string& name, const std::string& value) override;
+  static const AttributeTable& Attributes();
+  const AttributeTable& GetAttributeTable() const override { return Attributes(); }
   void SetWindow(WindowHost* window, Box* parent, bool init = true) override;
   bool Activate() override;
   void Selected(bool selected, bool trigger = true) override;

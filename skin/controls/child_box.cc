@@ -42,12 +42,20 @@ std::string TextOf(const std::string& reference) {
 
 }  // namespace
 
-bool ChildBox::SetAttribute(const std::string& name, const std::string& value) {
-  if (name == "xmlfile") {
-    SetChildXmlFile(value);
-    return true;
-  }
-  return Box::SetAttribute(name, value);
+const AttributeTable& ChildBox::Attributes() {
+  using namespace markup;
+  static constexpr AttributeEntry kEntries[] = {
+      {"xmlfile", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ChildBox&>(c);
+         x.SetChildXmlFile(std::string(v));
+       }, [](const Control& c) {
+         const auto& x = static_cast<const ChildBox&>(c);
+         return x.GetChildXmlFile();
+       }},
+  };
+  static_assert(IsSortedByName(kEntries));
+  static const AttributeTable kTable(kEntries, &Box::Attributes());
+  return kTable;
 }
 
 void ChildBox::SetWindow(WindowHost* window, Box* parent, bool init) {
@@ -67,7 +75,7 @@ void ChildBox::Init() {
   if (g_nesting <= kMaxNestedChildBoxes) {
     const std::string text = TextOf(xml_file_);
     // Without a window: the file's own classes and the window's classes stay out of it.
-    if (!text.empty()) built = WindowBuilder::CreateOwned(text, nullptr, nullptr);
+    if (!text.empty()) built = WindowBuilder::CreateOwned(text, nullptr);
   }
   RemoveAll();
   if (built) Add(std::move(built));

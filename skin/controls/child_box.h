@@ -10,7 +10,8 @@ namespace ui {
 class ChildBox : public Box {
  public:
   std::string GetType() const override { return "ChildBox"; }
-  bool SetAttribute(const std::string& name, const std::string& value) override;
+  static const AttributeTable& Attributes();
+  const AttributeTable& GetAttributeTable() const override { return Attributes(); }
   // A child box that is a window's root joins its window without a parent; it builds its file then too.
   void SetWindow(WindowHost* window, Box* parent, bool init = true) override;
   // Builds the file as a description without a window: its first top-level control becomes the only child, and

@@ -15,37 +15,74 @@ namespace ui {
 CircleProgress::CircleProgress() = default;
 CircleProgress::~CircleProgress() = default;
 
-bool CircleProgress::SetAttribute(const std::string& name, const std::string& value) {
+const AttributeTable& CircleProgress::Attributes() {
   using namespace markup;
-  if (name == "circular") {
-    circular_ = ParseBool(value);
-  } else if (name == "circlewidth") {
-    circle_width_ = std::clamp(ParseInt(value), 0, kMaxSkinLength);
-  } else if (name == "clockwise") {
-    clockwise_ = ParseBool(value);
-  } else if (name == "bgcolor") {
-    bg_color_ = GlobalManager::GetTextColor(TrimLeadingSpace(value));
-  } else if (name == "fgcolor") {
-    fg_color_ = GlobalManager::GetTextColor(TrimLeadingSpace(value));
-  } else if (name == "gradientcolor") {
-    gradient_color_ = GlobalManager::GetTextColor(TrimLeadingSpace(value));
-    has_gradient_ = true;
-  } else if (name == "indicator") {
-    indicator_path_.clear();
-    indicator_.reset();
-    if (!value.empty()) {
-      std::string path = value;
-      if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) {
-        path = markup::ResolveImagePath(value, GlobalManager::GetResourcePath(), GetWindowResourcePath());
-      }
-      indicator_ = ImageCache::Get(path);
-      if (indicator_) indicator_path_ = path;
+  static constexpr AttributeEntry kEntries[] = {
+      {"bgcolor", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<CircleProgress&>(c);
+         x.bg_color_ = GlobalManager::GetTextColor(TrimLeadingSpace(std::string(v)));
+         x.Invalidate();
+       }},
+      {"circlewidth", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<CircleProgress&>(c);
+         x.circle_width_ = std::clamp(ParseInt(v), 0, kMaxSkinLength);
+         x.Invalidate();
+       }, [](const Control& c) {
+         const auto& x = static_cast<const CircleProgress&>(c);
+         return std::to_string(x.circle_width_);
+       }},
+      {"circular", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<CircleProgress&>(c);
+         x.circular_ = ParseBool(v);
+         x.Invalidate();
+       }, [](const Control& c) {
+         const auto& x = static_cast<const CircleProgress&>(c);
+         return std::string(x.circular_ ? "true" : "false");
+       }},
+      {"clockwise", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<CircleProgress&>(c);
+         x.clockwise_ = ParseBool(v);
+         x.Invalidate();
+       }, [](const Control& c) {
+         const auto& x = static_cast<const CircleProgress&>(c);
+         return std::string(x.clockwise_ ? "true" : "false");
+       }},
+      {"fgcolor", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<CircleProgress&>(c);
+         x.fg_color_ = GlobalManager::GetTextColor(TrimLeadingSpace(std::string(v)));
+         x.Invalidate();
+       }},
+      {"gradientcolor", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<CircleProgress&>(c);
+         x.gradient_color_ = GlobalManager::GetTextColor(TrimLeadingSpace(std::string(v)));
+         x.Invalidate();
+         x.has_gradient_ = true;
+       }},
+      {"indicator", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<CircleProgress&>(c);
+         x.SetIndicator(std::string(v));
+       }, [](const Control& c) {
+         const auto& x = static_cast<const CircleProgress&>(c);
+         return x.indicator_path_;
+       }},
+  };
+  static_assert(IsSortedByName(kEntries));
+  static const AttributeTable kTable(kEntries, &Progress::Attributes());
+  return kTable;
+}
+
+void CircleProgress::SetIndicator(const std::string& value) {
+  indicator_path_.clear();
+  indicator_.reset();
+  if (!value.empty()) {
+    std::string path = value;
+    if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) {
+      path = markup::ResolveImagePath(value, GlobalManager::GetResourcePath(), GetWindowResourcePath());
     }
-  } else {
-    return Progress::SetAttribute(name, value);
+    indicator_ = ImageCache::Get(path);
+    if (indicator_) indicator_path_ = path;
   }
   Invalidate();
-  return true;
 }
 
 double CircleProgress::ArcEndDegrees() const {

@@ -17,7 +17,10 @@ class CircleProgress : public Progress {
   CircleProgress();
   ~CircleProgress() override;
   std::string GetType() const override { return "CircleProgress"; }
-  bool SetAttribute(const std::string& name, const std::string& value) override;
+  static const AttributeTable& Attributes();
+  const AttributeTable& GetAttributeTable() const override { return Attributes(); }
+  // "indicator": a plain image path, tried as written and then relative to the window's resource path.
+  void SetIndicator(const std::string& path);
 
   bool IsCircular() const { return circular_; }
   bool IsClockwise() const { return clockwise_; }

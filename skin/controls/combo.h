@@ -10,9 +10,25 @@
 
 namespace ui {
 
-class ComboDropWindow;
+class Combo;
 class VListBox;
-class WindowImplBase;
+
+// The native window an open drop-down list lives in. The window layer makes it (Combo::SetDropDownMaker) and
+// deletes it after its native window has gone.
+class ComboDropDown {
+ public:
+  virtual ~ComboDropDown() = default;
+  // The list, taken back out of the window; nullptr when the window no longer holds it.
+  virtual std::unique_ptr<Control> TakeList() = 0;
+  // Takes the window down.
+  virtual void Dismiss() = 0;
+  // Expires when the window object is deleted.
+  virtual std::weak_ptr<base::WeakFlag> GetAliveFlag() = 0;
+};
+
+// Opens a drop-down window for `combo` that holds `list`, placed below (or above) the combo on its screen; nullptr
+// when it cannot be made, with the list left in `list`.
+using ComboDropDownMaker = ComboDropDown* (*)(Combo& combo, std::unique_ptr<Control>& list);
 
 // Default height of the drop-down list; a width of 0 means the combo's width.
 constexpr int kDefaultDropBoxHeight = 150;
@@ -28,8 +44,8 @@ class Combo : public Box {
   ~Combo() override;
 
   std::string GetType() const override { return "Combo"; }
-  std::string GetInspectExtra() const override;
-  bool SetAttribute(const std::string& name, const std::string& value) override;
+  static const AttributeTable& Attributes();
+  const AttributeTable& GetAttributeTable() const override { return Attributes(); }
   void SetWindow(WindowHost* window, Box* parent, bool init = true) override;
   void SetVisible(bool visible) override;
   void SetInternVisible(bool visible) override;
@@ -70,13 +86,16 @@ class Combo : public Box {
   void CloseDropDown();
   bool IsDropDownOpen() const { return drop_ != nullptr; }
   // The open drop-down window, or nullptr.
-  WindowImplBase* GetDropWindow() const;
+  ComboDropDown* GetDropDown() const;
+  // The window layer's maker of drop-down windows; without one no list opens.
+  static void SetDropDownMaker(ComboDropDownMaker maker);
 
  protected:
   void PaintText(cairo_t* cr) override;
 
  private:
   friend class ComboDropRoot;
+  friend class ComboDropWindow;
   // The list comes back from the drop-down window (closed, or its native window went away).
   void TakeBackList(std::unique_ptr<Control> list);
   void OnEntrySelected();
@@ -87,7 +106,7 @@ class Combo : public Box {
   Size drop_size_{0, kDefaultDropBoxHeight};
   bool popup_top_ = false;
   std::string drop_attributes_;
-  ComboDropWindow* drop_ = nullptr;
+  ComboDropDown* drop_ = nullptr;
   std::weak_ptr<base::WeakFlag> drop_alive_;
 };
 

@@ -49,42 +49,69 @@ LabelTemplate<Base>::LabelTemplate() {
 }
 
 template <typename Base>
-bool LabelTemplate<Base>::SetAttribute(const std::string& attr_name, const std::string& value) {
-  // Compared as a view: a literal of another length is told apart without reading the text.
-  const std::string_view name = attr_name;
+const AttributeTable& LabelTemplate<Base>::Attributes() {
   using namespace markup;
-  if (name == "text") {
-    SetText(value);
-  } else if (name == "textid") {
-    SetTextId(value);
-  } else if (name == "font") {
-    SetFont(value);
-  } else if (name == "normaltextcolor") {
-    SetStateTextColor(ControlState::kNormal, value);
-  } else if (name == "hottextcolor") {
-    SetStateTextColor(ControlState::kHot, value);
-    this->fade_hot_ = true;
-  } else if (name == "pushedtextcolor") {
-    SetStateTextColor(ControlState::kPushed, value);
-  } else if (name == "disabledtextcolor") {
-    SetStateTextColor(ControlState::kDisabled, value);
-    disabled_text_color_set_ = true;
-  } else if (name == "textpadding") {
-    if (auto r = ParseRect(value)) SetTextPadding(*r);
-  } else if (name == "align") {
-    SetTextStyle(ApplyAlignWords(text_style_, value));
-  } else if (name == "endellipsis") {
-    end_ellipsis_ = ParseBool(value);
-    this->Invalidate();
-  } else if (name == "singleline") {
-    SetSingleLine(ParseBool(value));
-  } else if (name == "linelimit") {
-    line_limit_ = ParseBool(value);
-    this->Invalidate();
-  } else {
-    return Base::SetAttribute(attr_name, value);
-  }
-  return true;
+  using L = LabelTemplate<Base>;
+  static constexpr AttributeEntry kEntries[] = {
+      {"align", [](Control& c, std::string_view v) {
+         auto& l = static_cast<L&>(c);
+         l.SetTextStyle(ApplyAlignWords(l.text_style_, std::string(v)));
+       }},
+      {"disabledtextcolor",
+       [](Control& c, std::string_view v) {
+         auto& l = static_cast<L&>(c);
+         l.SetStateTextColor(ControlState::kDisabled, ColorName(v));
+         l.disabled_text_color_set_ = true;
+       },
+       [](const Control& c) { return static_cast<const L&>(c).GetStateTextColor(ControlState::kDisabled); }},
+      {"endellipsis",
+       [](Control& c, std::string_view v) {
+         auto& l = static_cast<L&>(c);
+         l.end_ellipsis_ = ParseBool(v);
+         l.Invalidate();
+       },
+       [](const Control& c) { return std::string(static_cast<const L&>(c).end_ellipsis_ ? "true" : "false"); }},
+      {"font", [](Control& c, std::string_view v) { static_cast<L&>(c).SetFont(std::string(v)); },
+       [](const Control& c) { return static_cast<const L&>(c).font_; }},
+      {"hottextcolor",
+       [](Control& c, std::string_view v) {
+         auto& l = static_cast<L&>(c);
+         l.SetStateTextColor(ControlState::kHot, ColorName(v));
+         l.fade_hot_ = true;
+       },
+       [](const Control& c) { return static_cast<const L&>(c).GetStateTextColor(ControlState::kHot); }},
+      {"linelimit",
+       [](Control& c, std::string_view v) {
+         auto& l = static_cast<L&>(c);
+         l.line_limit_ = ParseBool(v);
+         l.Invalidate();
+       },
+       [](const Control& c) { return std::string(static_cast<const L&>(c).line_limit_ ? "true" : "false"); }},
+      {"normaltextcolor",
+       [](Control& c, std::string_view v) { static_cast<L&>(c).SetStateTextColor(ControlState::kNormal, ColorName(v)); },
+       [](const Control& c) { return static_cast<const L&>(c).GetStateTextColor(ControlState::kNormal); }},
+      {"pushedtextcolor",
+       [](Control& c, std::string_view v) { static_cast<L&>(c).SetStateTextColor(ControlState::kPushed, ColorName(v)); },
+       [](const Control& c) { return static_cast<const L&>(c).GetStateTextColor(ControlState::kPushed); }},
+      {"singleline", [](Control& c, std::string_view v) { static_cast<L&>(c).SetSingleLine(ParseBool(v)); },
+       [](const Control& c) { return std::string(static_cast<const L&>(c).single_line_ ? "true" : "false"); }},
+      {"text", [](Control& c, std::string_view v) { static_cast<L&>(c).SetText(std::string(v)); },
+       [](const Control& c) { return static_cast<const L&>(c).text_; }},
+      {"textid", [](Control& c, std::string_view v) { static_cast<L&>(c).SetTextId(std::string(v)); },
+       [](const Control& c) { return static_cast<const L&>(c).text_id_; }},
+      {"textpadding",
+       [](Control& c, std::string_view v) {
+         if (auto r = ParseRect(v)) static_cast<L&>(c).SetTextPadding(*r);
+       },
+       [](const Control& c) {
+         const Rect& r = static_cast<const L&>(c).text_padding_;
+         return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+                std::to_string(r.bottom);
+       }},
+  };
+  static_assert(IsSortedByName(kEntries));
+  static const AttributeTable kTable(kEntries, &Base::Attributes());
+  return kTable;
 }
 
 template <typename Base>

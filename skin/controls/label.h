@@ -16,11 +16,13 @@ class LabelTemplate : public Base {
  public:
   LabelTemplate();
 
-  bool SetAttribute(const std::string& name, const std::string& value) override;
+  static const AttributeTable& Attributes();
+  const AttributeTable& GetAttributeTable() const override { return Attributes(); }
   Size EstimateSize(Size available) override;
 
   // The text shown: "text", or when it is empty the language text of "textid" (looked up each time).
   std::string GetText() const;
+  std::string GetInspectText() const override { return GetText(); }
   const std::string& GetUTF8TextRaw() const { return text_; }
   void SetText(const std::string& text);
   const std::string& GetTextId() const { return text_id_; }

@@ -170,12 +170,20 @@ bool ListBoxTemplate<Layout>::SelectByKey(unsigned key) {
 }
 
 template <typename Layout>
-bool ListBoxTemplate<Layout>::SetAttribute(const std::string& name, const std::string& value) {
-  if (name == "scrollselect") {
-    scroll_select_ = markup::ParseBool(value);
-    return true;
-  }
-  return ScrollBox<Layout>::SetAttribute(name, value);
+const AttributeTable& ListBoxTemplate<Layout>::Attributes() {
+  using namespace markup;
+  static constexpr AttributeEntry kEntries[] = {
+      {"scrollselect", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ListBoxTemplate<Layout>&>(c);
+         x.scroll_select_ = ParseBool(v);
+       }, [](const Control& c) {
+         const auto& x = static_cast<const ListBoxTemplate<Layout>&>(c);
+         return std::string(x.scroll_select_ ? "true" : "false");
+       }},
+  };
+  static_assert(IsSortedByName(kEntries));
+  static const AttributeTable kTable(kEntries, &ScrollBox<Layout>::Attributes());
+  return kTable;
 }
 
 template <typename Layout>
@@ -388,12 +396,20 @@ void VirtualListBox::ArrangeChildren(const Rect& rect) {
 
 // ---- TreeView ----
 
-bool TreeView::SetAttribute(const std::string& name, const std::string& value) {
-  if (name == "indent") {
-    indent_ = std::clamp(markup::ParseInt(value), 0, kMaxSkinLength);
-    return true;
-  }
-  return ListBoxTemplate<VBox>::SetAttribute(name, value);
+const AttributeTable& TreeView::Attributes() {
+  using namespace markup;
+  static constexpr AttributeEntry kEntries[] = {
+      {"indent", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<TreeView&>(c);
+         x.indent_ = std::clamp(ParseInt(v), 0, kMaxSkinLength);
+       }, [](const Control& c) {
+         const auto& x = static_cast<const TreeView&>(c);
+         return std::to_string(x.indent_);
+       }},
+  };
+  static_assert(IsSortedByName(kEntries));
+  static const AttributeTable kTable(kEntries, &ListBoxTemplate<VBox>::Attributes());
+  return kTable;
 }
 
 void TreeView::SetWindow(WindowHost* window, Box* parent, bool init) {

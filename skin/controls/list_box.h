@@ -32,7 +32,8 @@ template <typename Layout>
 class ListBoxTemplate : public ScrollBox<Layout> {
  public:
   ListBoxTemplate();
-  bool SetAttribute(const std::string& name, const std::string& value) override;
+  static const AttributeTable& Attributes();
+  const AttributeTable& GetAttributeTable() const override { return Attributes(); }
 
   bool IsScrollSelect() const { return scroll_select_; }
   void SetScrollSelect(bool s) { scroll_select_ = s; }
@@ -129,7 +130,8 @@ class VirtualListBox : public ListBoxTemplate<VBox> {
 class TreeView : public ListBoxTemplate<VBox> {
  public:
   std::string GetType() const override { return "TreeView"; }
-  bool SetAttribute(const std::string& name, const std::string& value) override;
+  static const AttributeTable& Attributes();
+  const AttributeTable& GetAttributeTable() const override { return Attributes(); }
   void SetWindow(WindowHost* window, Box* parent, bool init = true) override;
   // Nodes are held by the tree and not shown: they are not children of its layout.
   bool AddAt(std::unique_ptr<Control> control, size_t index) override;

@@ -21,29 +21,65 @@ Progress::Progress() {
   end_ellipsis_ = false;
 }
 
-bool Progress::SetAttribute(const std::string& name, const std::string& value) {
+const AttributeTable& Progress::Attributes() {
   using namespace markup;
-  if (name == "hor") {
-    SetHorizontal(ParseBool(value));
-  } else if (name == "min") {
-    SetMinValue(ParseInt(value));
-  } else if (name == "max") {
-    SetMaxValue(ParseInt(value));
-  } else if (name == "value") {
-    SetValue(ParseInt(value));
-  } else if (name == "progressimage") {
-    progress_image_.SetDescriptor(value);
-    Invalidate();
-  } else if (name == "isstretchfore") {
-    stretch_fore_ = ParseBool(value);
-    Invalidate();
-  } else if (name == "progresscolor") {
-    progress_color_ = TrimLeadingSpace(value);
-    Invalidate();
-  } else {
-    return LabelTemplate<Control>::SetAttribute(name, value);
-  }
-  return true;
+  static constexpr AttributeEntry kEntries[] = {
+      {"hor", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<Progress&>(c);
+         x.SetHorizontal(ParseBool(v));
+       }, [](const Control& c) {
+         const auto& x = static_cast<const Progress&>(c);
+         return std::string(x.horizontal_ ? "true" : "false");
+       }},
+      {"isstretchfore", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<Progress&>(c);
+         x.stretch_fore_ = ParseBool(v);
+         x.Invalidate();
+       }, [](const Control& c) {
+         const auto& x = static_cast<const Progress&>(c);
+         return std::string(x.stretch_fore_ ? "true" : "false");
+       }},
+      {"max", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<Progress&>(c);
+         x.SetMaxValue(ParseInt(v));
+       }, [](const Control& c) {
+         const auto& x = static_cast<const Progress&>(c);
+         return std::to_string(x.max_);
+       }},
+      {"min", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<Progress&>(c);
+         x.SetMinValue(ParseInt(v));
+       }, [](const Control& c) {
+         const auto& x = static_cast<const Progress&>(c);
+         return std::to_string(x.min_);
+       }},
+      {"progresscolor", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<Progress&>(c);
+         x.progress_color_ = TrimLeadingSpace(std::string(v));
+         x.Invalidate();
+       }, [](const Control& c) {
+         const auto& x = static_cast<const Progress&>(c);
+         return x.progress_color_;
+       }},
+      {"progressimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<Progress&>(c);
+         x.progress_image_.SetDescriptor(std::string(v));
+         x.Invalidate();
+       }, [](const Control& c) {
+         const auto& x = static_cast<const Progress&>(c);
+         return x.progress_image_.descriptor();
+       }},
+      {"value", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<Progress&>(c);
+         x.SetValue(ParseInt(v));
+       }, [](const Control& c) {
+         const auto& x = static_cast<const Progress&>(c);
+         return std::to_string(x.value_);
+       }},
+  };
+  static_assert(IsSortedByName(kEntries));
+  static const AttributeTable kTable(kEntries, &LabelTemplate<Control>::Attributes());
+  return kTable;
 }
 
 void Progress::SetHorizontal(bool h) {

@@ -12,7 +12,8 @@ class Progress : public LabelTemplate<Control> {
  public:
   Progress();
   std::string GetType() const override { return "Progress"; }
-  bool SetAttribute(const std::string& name, const std::string& value) override;
+  static const AttributeTable& Attributes();
+  const AttributeTable& GetAttributeTable() const override { return Attributes(); }
 
   bool IsHorizontal() const { return horizontal_; }
   void SetHorizontal(bool h);

@@ -45,20 +45,53 @@ std::string MaskEditText(std::string_view text);
 // Number of characters (code points) of a UTF-8 text.
 int Utf8Chars(std::string_view text);
 
+class RichEdit;
+
+// The native widget that takes the keys of an edit and shows its text while it is shown. The window layer makes it
+// (RichEdit::SetNativeMaker); without one the edit types and draws its text itself.
+class RichEditNative {
+ public:
+  virtual ~RichEditNative() = default;
+  // The container it lives on, and whether it is the multi-line kind.
+  virtual GtkWidget* container() const = 0;
+  virtual bool multiline() const = 0;
+  // The widget that takes the keys.
+  virtual GtkWidget* key_widget() const = 0;
+  virtual std::string GetText() const = 0;
+  virtual void SetText(const std::string text) = 0;
+  virtual void GetSel(int* start, int* end) const = 0;
+  virtual void SetSel(int start, int end) = 0;
+  virtual void ReplaceSel(const std::string text) = 0;
+  // "copy-clipboard", "cut-clipboard" or "paste-clipboard".
+  virtual void Clipboard(const char* signal) = 0;
+  virtual bool HasFocus() const = 0;
+  // Takes the keyboard (when shown), keeping caret and selection.
+  virtual void GrabFocus() = 0;
+  // Gives the keyboard back to the window.
+  virtual void ReleaseFocus() = 0;
+  // Follows the edit's settings (read-only, password, keys) and look (font, colours).
+  virtual void ApplyBehaviour(const RichEdit& edit) = 0;
+  virtual void ApplyStyle(const RichEdit& edit) = 0;
+  // Places the widget on `area` (window client coordinates) and shows or hides it.
+  virtual void Place(const Rect& area, bool visible, VerAlign valign, int content_height) = 0;
+};
+
+using RichEditNativeMaker = std::unique_ptr<RichEditNative> (*)(RichEdit& edit, GtkWidget* container, bool multiline);
+
 class RichEdit : public Box {
  public:
   RichEdit();
   ~RichEdit() override;
 
   std::string GetType() const override { return "RichEdit"; }
-  std::string GetInspectExtra() const override;
 
   void SetWindow(WindowHost* window, Box* parent, bool init = true) override;
   void SetPos(Rect rect, bool need_invalidate = true) override;
   void SetVisible(bool visible) override;
   void SetInternVisible(bool visible) override;
   void SetEnabled(bool enabled) override;
-  bool SetAttribute(const std::string& name, const std::string& value) override;
+  static const AttributeTable& Attributes();
+  const AttributeTable& GetAttributeTable() const override { return Attributes(); }
   void HandleEvent(EventArgs& event) override;
 
   // ---- Text ----
@@ -148,14 +181,16 @@ class RichEdit : public Box {
   Rect GetTextArea() const;
   // The GTK widget that takes the keys (entry or text view), or nullptr without one.
   GtkWidget* GetNativeWidget() const;
+  // The window layer's maker of native widgets.
+  static void SetNativeMaker(RichEditNativeMaker maker);
 
  protected:
+  void OnAttributeApplied(std::string_view name) override;
   void PaintStatusImage(cairo_t* cr) override;
   void PaintText(cairo_t* cr) override;
 
  private:
-  class Native;
-  friend class Native;
+  friend class GtkRichEditNative;
 
   // Creates, re-creates or drops the native widget to match the window and the single/multi-line choice.
   void UpdateNative();
@@ -176,7 +211,7 @@ class RichEdit : public Box {
   Argb CurrentTextColor() const;
   TextOptions DrawOptions() const;
 
-  std::unique_ptr<Native> native_;
+  std::unique_ptr<RichEditNative> native_;
   bool native_shown_ = false;
 
   std::string text_;

@@ -46,36 +46,78 @@ template <typename Layout>
 ScrollBox<Layout>::~ScrollBox() = default;
 
 template <typename Layout>
-bool ScrollBox<Layout>::SetAttribute(const std::string& name, const std::string& value) {
+const AttributeTable& ScrollBox<Layout>::Attributes() {
   using namespace markup;
-  if (name == "vscrollbar") {
-    EnableScrollBar(ParseBool(value), hbar_on_);
-  } else if (name == "vscrollbarstyle") {
-    EnableScrollBar(true, hbar_on_);
-    vbar_->ApplyAttributeList(value);
-  } else if (name == "hscrollbar") {
-    EnableScrollBar(vbar_on_, ParseBool(value));
-  } else if (name == "hscrollbarstyle") {
-    EnableScrollBar(vbar_on_, true);
-    hbar_->ApplyAttributeList(value);
-  } else if (name == "scrollbarpadding") {
-    if (auto r = ParseRect(value)) bar_padding_ = ClampLength(*r);
-    this->RelayoutSelf();
-  } else if (name == "vscrollunit") {
-    vunit_ = std::clamp(ParseInt(value), -kMaxSkinLength, kMaxSkinLength);
-  } else if (name == "hscrollunit") {
-    hunit_ = std::clamp(ParseInt(value), -kMaxSkinLength, kMaxSkinLength);
-  } else if (name == "scrollbarfloat") {
-    bar_float_ = ParseBool(value);
-    this->RelayoutSelf();
-  } else if (name == "defaultdisplayscrollbar") {
-    // Accepted; no effect.
-  } else if (name == "holdend") {
-    hold_end_ = ParseBool(value);
-  } else {
-    return Layout::SetAttribute(name, value);
-  }
-  return true;
+  static constexpr AttributeEntry kEntries[] = {
+      {"defaultdisplayscrollbar", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBox<Layout>&>(c);
+         (void)x, (void)v;  // accepted; no effect
+       }},
+      {"holdend", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBox<Layout>&>(c);
+         x.hold_end_ = ParseBool(v);
+       }, [](const Control& c) {
+         const auto& x = static_cast<const ScrollBox<Layout>&>(c);
+         return std::string(x.hold_end_ ? "true" : "false");
+       }},
+      {"hscrollbar", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBox<Layout>&>(c);
+         x.EnableScrollBar(x.vbar_on_, ParseBool(v));
+       }, [](const Control& c) {
+         const auto& x = static_cast<const ScrollBox<Layout>&>(c);
+         return std::string(x.hbar_on_ ? "true" : "false");
+       }},
+      {"hscrollbarstyle", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBox<Layout>&>(c);
+         x.EnableScrollBar(x.vbar_on_, true);
+         x.hbar_->ApplyAttributeList(v);
+       }},
+      {"hscrollunit", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBox<Layout>&>(c);
+         x.hunit_ = std::clamp(ParseInt(v), -kMaxSkinLength, kMaxSkinLength);
+       }, [](const Control& c) {
+         const auto& x = static_cast<const ScrollBox<Layout>&>(c);
+         return std::to_string(x.hunit_);
+       }},
+      {"scrollbarfloat", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBox<Layout>&>(c);
+         x.bar_float_ = ParseBool(v);
+         x.RelayoutSelf();
+       }, [](const Control& c) {
+         const auto& x = static_cast<const ScrollBox<Layout>&>(c);
+         return std::string(x.bar_float_ ? "true" : "false");
+       }},
+      {"scrollbarpadding", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBox<Layout>&>(c);
+         if (auto r = ParseRect(v)) x.bar_padding_ = ClampLength(*r);
+         x.RelayoutSelf();
+       }, [](const Control& c) {
+         const auto& x = static_cast<const ScrollBox<Layout>&>(c);
+         return std::to_string(x.bar_padding_.left) + "," + std::to_string(x.bar_padding_.top) + "," + std::to_string(x.bar_padding_.right) + "," + std::to_string(x.bar_padding_.bottom);
+       }},
+      {"vscrollbar", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBox<Layout>&>(c);
+         x.EnableScrollBar(ParseBool(v), x.hbar_on_);
+       }, [](const Control& c) {
+         const auto& x = static_cast<const ScrollBox<Layout>&>(c);
+         return std::string(x.vbar_on_ ? "true" : "false");
+       }},
+      {"vscrollbarstyle", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBox<Layout>&>(c);
+         x.EnableScrollBar(true, x.hbar_on_);
+         x.vbar_->ApplyAttributeList(v);
+       }},
+      {"vscrollunit", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBox<Layout>&>(c);
+         x.vunit_ = std::clamp(ParseInt(v), -kMaxSkinLength, kMaxSkinLength);
+       }, [](const Control& c) {
+         const auto& x = static_cast<const ScrollBox<Layout>&>(c);
+         return std::to_string(x.vunit_);
+       }},
+  };
+  static_assert(IsSortedByName(kEntries));
+  static const AttributeTable kTable(kEntries, &Layout::Attributes());
+  return kTable;
 }
 
 template <typename Layout>

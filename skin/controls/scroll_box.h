@@ -18,7 +18,8 @@ class ScrollBox : public Layout {
   ScrollBox();
   ~ScrollBox() override;
 
-  bool SetAttribute(const std::string& name, const std::string& value) override;
+  static const AttributeTable& Attributes();
+  const AttributeTable& GetAttributeTable() const override { return Attributes(); }
   void SetWindow(WindowHost* window, Box* parent, bool init = true) override;
   Control* FindControlAt(Point pt) override;
 

@@ -18,56 +18,173 @@ ScrollBar::ScrollBar() {
   fixed_height_ = 0;
 }
 
-bool ScrollBar::SetAttribute(const std::string& name, const std::string& value) {
+const AttributeTable& ScrollBar::Attributes() {
   using namespace markup;
-  static const struct {
-    const char* prefix;
-    StateImages ScrollBar::*images;
-  } kSets[] = {{"button1", &ScrollBar::button1_},
-               {"button2", &ScrollBar::button2_},
-               {"thumb", &ScrollBar::thumb_},
-               {"rail", &ScrollBar::rail_},
-               {"bk", &ScrollBar::bk_}};
-  static const struct {
-    const char* suffix;
-    ControlState state;
-  } kStates[] = {{"normalimage", ControlState::kNormal},
-                 {"hotimage", ControlState::kHot},
-                 {"pushedimage", ControlState::kPushed},
-                 {"disabledimage", ControlState::kDisabled}};
-  for (const auto& set : kSets) {
-    for (const auto& st : kStates) {
-      if (name == std::string(set.prefix) + st.suffix) {
-        (this->*set.images).For(st.state).SetDescriptor(value);
-        Invalidate();
-        return true;
-      }
-    }
-  }
-  if (name == "hor") {
-    SetHorizontal(ParseBool(value));
-  } else if (name == "linesize") {
-    line_size_ = ParseInt(value);
-  } else if (name == "thumbminlength") {
-    thumb_min_length_ = std::clamp(ParseInt(value), 0, kMaxSkinLength);
-    Invalidate();
-  } else if (name == "range") {
-    SetScrollRange(ParseInt(value));
-  } else if (name == "value") {
-    SetScrollPos(ParseInt(value));
-  } else if (name == "showbutton1") {
-    show_button1_ = ParseBool(value);
-    Invalidate();
-  } else if (name == "showbutton2") {
-    show_button2_ = ParseBool(value);
-    Invalidate();
-  } else if (name == "autohidescroll") {
-    auto_hide_ = ParseBool(value);
-    Invalidate();
-  } else {
-    return Control::SetAttribute(name, value);
-  }
-  return true;
+  static constexpr AttributeEntry kEntries[] = {
+      {"autohidescroll", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.auto_hide_ = ParseBool(v);
+         x.Invalidate();
+       }, [](const Control& c) {
+         const auto& x = static_cast<const ScrollBar&>(c);
+         return std::string(x.auto_hide_ ? "true" : "false");
+       }},
+      {"bkdisabledimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.bk_.For(ControlState::kDisabled).SetDescriptor(std::string(v));
+         x.Invalidate();
+       }},
+      {"bkhotimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.bk_.For(ControlState::kHot).SetDescriptor(std::string(v));
+         x.Invalidate();
+       }},
+      {"bknormalimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.bk_.For(ControlState::kNormal).SetDescriptor(std::string(v));
+         x.Invalidate();
+       }},
+      {"bkpushedimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.bk_.For(ControlState::kPushed).SetDescriptor(std::string(v));
+         x.Invalidate();
+       }},
+      {"button1disabledimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.button1_.For(ControlState::kDisabled).SetDescriptor(std::string(v));
+         x.Invalidate();
+       }},
+      {"button1hotimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.button1_.For(ControlState::kHot).SetDescriptor(std::string(v));
+         x.Invalidate();
+       }},
+      {"button1normalimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.button1_.For(ControlState::kNormal).SetDescriptor(std::string(v));
+         x.Invalidate();
+       }},
+      {"button1pushedimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.button1_.For(ControlState::kPushed).SetDescriptor(std::string(v));
+         x.Invalidate();
+       }},
+      {"button2disabledimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.button2_.For(ControlState::kDisabled).SetDescriptor(std::string(v));
+         x.Invalidate();
+       }},
+      {"button2hotimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.button2_.For(ControlState::kHot).SetDescriptor(std::string(v));
+         x.Invalidate();
+       }},
+      {"button2normalimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.button2_.For(ControlState::kNormal).SetDescriptor(std::string(v));
+         x.Invalidate();
+       }},
+      {"button2pushedimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.button2_.For(ControlState::kPushed).SetDescriptor(std::string(v));
+         x.Invalidate();
+       }},
+      {"hor", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.SetHorizontal(ParseBool(v));
+       }, [](const Control& c) {
+         const auto& x = static_cast<const ScrollBar&>(c);
+         return std::string(x.horizontal_ ? "true" : "false");
+       }},
+      {"linesize", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.line_size_ = ParseInt(v);
+       }, [](const Control& c) {
+         const auto& x = static_cast<const ScrollBar&>(c);
+         return std::to_string(x.line_size_);
+       }},
+      {"raildisabledimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.rail_.For(ControlState::kDisabled).SetDescriptor(std::string(v));
+         x.Invalidate();
+       }},
+      {"railhotimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.rail_.For(ControlState::kHot).SetDescriptor(std::string(v));
+         x.Invalidate();
+       }},
+      {"railnormalimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.rail_.For(ControlState::kNormal).SetDescriptor(std::string(v));
+         x.Invalidate();
+       }},
+      {"railpushedimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.rail_.For(ControlState::kPushed).SetDescriptor(std::string(v));
+         x.Invalidate();
+       }},
+      {"range", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.SetScrollRange(ParseInt(v));
+       }, [](const Control& c) {
+         const auto& x = static_cast<const ScrollBar&>(c);
+         return std::to_string(x.range_);
+       }},
+      {"showbutton1", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.show_button1_ = ParseBool(v);
+         x.Invalidate();
+       }, [](const Control& c) {
+         const auto& x = static_cast<const ScrollBar&>(c);
+         return std::string(x.show_button1_ ? "true" : "false");
+       }},
+      {"showbutton2", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.show_button2_ = ParseBool(v);
+         x.Invalidate();
+       }, [](const Control& c) {
+         const auto& x = static_cast<const ScrollBar&>(c);
+         return std::string(x.show_button2_ ? "true" : "false");
+       }},
+      {"thumbdisabledimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.thumb_.For(ControlState::kDisabled).SetDescriptor(std::string(v));
+         x.Invalidate();
+       }},
+      {"thumbhotimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.thumb_.For(ControlState::kHot).SetDescriptor(std::string(v));
+         x.Invalidate();
+       }},
+      {"thumbminlength", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.thumb_min_length_ = std::clamp(ParseInt(v), 0, kMaxSkinLength);
+         x.Invalidate();
+       }, [](const Control& c) {
+         const auto& x = static_cast<const ScrollBar&>(c);
+         return std::to_string(x.thumb_min_length_);
+       }},
+      {"thumbnormalimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.thumb_.For(ControlState::kNormal).SetDescriptor(std::string(v));
+         x.Invalidate();
+       }},
+      {"thumbpushedimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.thumb_.For(ControlState::kPushed).SetDescriptor(std::string(v));
+         x.Invalidate();
+       }},
+      {"value", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
+         x.SetScrollPos(ParseInt(v));
+       }, [](const Control& c) {
+         const auto& x = static_cast<const ScrollBar&>(c);
+         return std::to_string(x.value_);
+       }},
+  };
+  static_assert(IsSortedByName(kEntries));
+  static const AttributeTable kTable(kEntries, &Control::Attributes());
+  return kTable;
 }
 
 void ScrollBar::SetHorizontal(bool h) {

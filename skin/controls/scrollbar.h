@@ -14,7 +14,8 @@ class ScrollBar : public Control {
  public:
   ScrollBar();
   std::string GetType() const override { return "ScrollBar"; }
-  bool SetAttribute(const std::string& name, const std::string& value) override;
+  static const AttributeTable& Attributes();
+  const AttributeTable& GetAttributeTable() const override { return Attributes(); }
   void HandleEvent(EventArgs& event) override;
   Control* FindControlAt(Point pt) override;
   void Paint(cairo_t* cr, const Rect& dirty) override;

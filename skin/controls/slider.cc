@@ -13,34 +13,56 @@ namespace ui {
 
 Slider::Slider() = default;
 
-bool Slider::SetAttribute(const std::string& name, const std::string& value) {
+const AttributeTable& Slider::Attributes() {
   using namespace markup;
-  static const struct {
-    const char* name;
-    ControlState state;
-  } kThumbs[] = {{"thumbnormalimage", ControlState::kNormal},
-                 {"thumbhotimage", ControlState::kHot},
-                 {"thumbpushedimage", ControlState::kPushed},
-                 {"thumbdisabledimage", ControlState::kDisabled}};
-  for (const auto& t : kThumbs) {
-    if (name == t.name) {
-      thumb_images_.For(t.state).SetDescriptor(value);
-      Invalidate();
-      return true;
-    }
-  }
-  if (name == "step") {
-    step_ = ParseInt(value);
-  } else if (name == "thumbsize") {
-    if (auto s = ParseSize(value)) thumb_size_ = {ClampLength(s->cx), ClampLength(s->cy)};
-    Invalidate();
-  } else if (name == "progressbarpadding") {
-    if (auto r = ParseRect(value)) bar_padding_ = ClampLength(*r);
-    Invalidate();
-  } else {
-    return Progress::SetAttribute(name, value);
-  }
-  return true;
+  static constexpr AttributeEntry kEntries[] = {
+      {"progressbarpadding", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<Slider&>(c);
+         if (auto r = ParseRect(v)) x.bar_padding_ = ClampLength(*r);
+         x.Invalidate();
+       }, [](const Control& c) {
+         const auto& x = static_cast<const Slider&>(c);
+         return std::to_string(x.bar_padding_.left) + "," + std::to_string(x.bar_padding_.top) + "," + std::to_string(x.bar_padding_.right) + "," + std::to_string(x.bar_padding_.bottom);
+       }},
+      {"step", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<Slider&>(c);
+         x.step_ = ParseInt(v);
+       }, [](const Control& c) {
+         const auto& x = static_cast<const Slider&>(c);
+         return std::to_string(x.step_);
+       }},
+      {"thumbdisabledimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<Slider&>(c);
+         x.thumb_images_.For(ControlState::kDisabled).SetDescriptor(std::string(v));
+         x.Invalidate();
+       }},
+      {"thumbhotimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<Slider&>(c);
+         x.thumb_images_.For(ControlState::kHot).SetDescriptor(std::string(v));
+         x.Invalidate();
+       }},
+      {"thumbnormalimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<Slider&>(c);
+         x.thumb_images_.For(ControlState::kNormal).SetDescriptor(std::string(v));
+         x.Invalidate();
+       }},
+      {"thumbpushedimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<Slider&>(c);
+         x.thumb_images_.For(ControlState::kPushed).SetDescriptor(std::string(v));
+         x.Invalidate();
+       }},
+      {"thumbsize", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<Slider&>(c);
+         if (auto s = ParseSize(v)) x.thumb_size_ = {ClampLength(s->cx), ClampLength(s->cy)};
+         x.Invalidate();
+       }, [](const Control& c) {
+         const auto& x = static_cast<const Slider&>(c);
+         return std::to_string(x.thumb_size_.cx) + "," + std::to_string(x.thumb_size_.cy);
+       }},
+  };
+  static_assert(IsSortedByName(kEntries));
+  static const AttributeTable kTable(kEntries, &Progress::Attributes());
+  return kTable;
 }
 
 Rect Slider::BarRect() const {

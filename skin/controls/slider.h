@@ -13,7 +13,8 @@ class Slider : public Progress {
  public:
   Slider();
   std::string GetType() const override { return "Slider"; }
-  bool SetAttribute(const std::string& name, const std::string& value) override;
+  static const AttributeTable& Attributes();
+  const AttributeTable& GetAttributeTable() const override { return Attributes(); }
   void HandleEvent(EventArgs& event) override;
 
   int GetChangeStep() const { return step_; }

@@ -6,15 +6,27 @@
 
 namespace ui {
 
-bool TileBox::SetAttribute(const std::string& name, const std::string& value) {
-  if (name == "itemsize") {
-    if (auto s = markup::ParseSize(value)) SetItemSize(*s);
-  } else if (name == "columns") {
-    SetColumns(markup::ParseInt(value));
-  } else {
-    return Box::SetAttribute(name, value);
-  }
-  return true;
+const AttributeTable& TileBox::Attributes() {
+  using namespace markup;
+  static constexpr AttributeEntry kEntries[] = {
+      {"columns", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<TileBox&>(c);
+         x.SetColumns(ParseInt(v));
+       }, [](const Control& c) {
+         const auto& x = static_cast<const TileBox&>(c);
+         return std::to_string(x.columns_);
+       }},
+      {"itemsize", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<TileBox&>(c);
+         if (auto s = ParseSize(v)) x.SetItemSize(*s);
+       }, [](const Control& c) {
+         const auto& x = static_cast<const TileBox&>(c);
+         return std::to_string(x.item_size_.cx) + "," + std::to_string(x.item_size_.cy);
+       }},
+  };
+  static_assert(IsSortedByName(kEntries));
+  static const AttributeTable kTable(kEntries, &Box::Attributes());
+  return kTable;
 }
 
 void TileBox::SetItemSize(Size size) {

@@ -12,7 +12,8 @@ namespace ui {
 class TileBox : public Box {
  public:
   std::string GetType() const override { return "TileBox"; }
-  bool SetAttribute(const std::string& name, const std::string& value) override;
+  static const AttributeTable& Attributes();
+  const AttributeTable& GetAttributeTable() const override { return Attributes(); }
   Size EstimateSize(Size available) override;
 
   Size GetItemSize() const { return item_size_; }

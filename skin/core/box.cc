@@ -109,17 +109,26 @@ void Box::SetInternVisible(bool visible) {
 
 void Box::SetEnabled(bool enabled) { Control::SetEnabled(enabled); }
 
-bool Box::SetAttribute(const std::string& name, const std::string& value) {
-  if (name == "padding") {
-    if (auto r = markup::ParseRect(value)) SetPadding(*r);
-  } else if (name == "childmargin") {
-    SetChildMargin(markup::ParseInt(value));
-  } else if (name == "mousechild") {
-    SetMouseChildEnabled(markup::ParseBool(value));
-  } else {
-    return Control::SetAttribute(name, value);
-  }
-  return true;
+const AttributeTable& Box::Attributes() {
+  static constexpr AttributeEntry kEntries[] = {
+      {"childmargin", [](Control& c, std::string_view v) { static_cast<Box&>(c).SetChildMargin(markup::ParseInt(v)); },
+       [](const Control& c) { return std::to_string(static_cast<const Box&>(c).child_margin_); }},
+      {"mousechild",
+       [](Control& c, std::string_view v) { static_cast<Box&>(c).SetMouseChildEnabled(markup::ParseBool(v)); },
+       [](const Control& c) { return std::string(static_cast<const Box&>(c).IsMouseChildEnabled() ? "true" : "false"); }},
+      {"padding",
+       [](Control& c, std::string_view v) {
+         if (auto r = markup::ParseRect(v)) static_cast<Box&>(c).SetPadding(*r);
+       },
+       [](const Control& c) {
+         const Rect& r = static_cast<const Box&>(c).padding_;
+         return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+                std::to_string(r.bottom);
+       }},
+  };
+  static_assert(IsSortedByName(kEntries));
+  static const AttributeTable kTable(kEntries, &Control::Attributes());
+  return kTable;
 }
 
 void Box::SetPadding(const Rect& padding_in) {
@@ -467,20 +476,25 @@ TabBox::~TabBox() {
   sliding_.clear();
 }
 
-bool TabBox::SetAttribute(const std::string& name, const std::string& value) {
-  if (name == "selectedid") {
-    const int index = markup::ParseInt(value);
-    if (index >= 0 && static_cast<size_t>(index) < items_.size()) {
-      SelectItem(index);
-    } else {
-      cur_sel_ = index;
-    }
-  } else if (name == "fadeswitch") {
-    fade_switch_ = markup::ParseBool(value);
-  } else {
-    return Box::SetAttribute(name, value);
-  }
-  return true;
+const AttributeTable& TabBox::Attributes() {
+  static constexpr AttributeEntry kEntries[] = {
+      {"fadeswitch", [](Control& c, std::string_view v) { static_cast<TabBox&>(c).fade_switch_ = markup::ParseBool(v); },
+       [](const Control& c) { return std::string(static_cast<const TabBox&>(c).fade_switch_ ? "true" : "false"); }},
+      {"selectedid",
+       [](Control& c, std::string_view v) {
+         auto& tab = static_cast<TabBox&>(c);
+         const int index = markup::ParseInt(v);
+         if (index >= 0 && static_cast<size_t>(index) < tab.items_.size()) {
+           tab.SelectItem(index);
+         } else {
+           tab.cur_sel_ = index;
+         }
+       },
+       [](const Control& c) { return std::to_string(static_cast<const TabBox&>(c).cur_sel_); }},
+  };
+  static_assert(IsSortedByName(kEntries));
+  static const AttributeTable kTable(kEntries, &Box::Attributes());
+  return kTable;
 }
 
 void TabBox::OnChildAdded(Control* child) {

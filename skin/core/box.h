@@ -23,7 +23,8 @@ class Box : public Control {
   void SetInternVisible(bool visible) override;
   void SetVisible(bool visible) override;
   void SetEnabled(bool enabled) override;
-  bool SetAttribute(const std::string& name, const std::string& value) override;
+  static const AttributeTable& Attributes();
+  const AttributeTable& GetAttributeTable() const override { return Attributes(); }
   void Paint(cairo_t* cr, const Rect& dirty) override;
   Size EstimateSize(Size available) override;
   Control* FindControlAt(Point pt) override;
@@ -125,7 +126,8 @@ class TabBox : public Box {
   TabBox();
   ~TabBox() override;
   std::string GetType() const override { return "TabBox"; }
-  bool SetAttribute(const std::string& name, const std::string& value) override;
+  static const AttributeTable& Attributes();
+  const AttributeTable& GetAttributeTable() const override { return Attributes(); }
   bool Remove(Control* control) override;
   void RemoveAll() override;
   void FinishAnimations() override;

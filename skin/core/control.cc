@@ -1,6 +1,7 @@
 #include "skin/core/control.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 
 #include "base/thread_manager.h"
@@ -162,150 +163,281 @@ void Control::RelayoutSelf() {
 
 // ---- Attributes ----
 
-bool Control::SetAttribute(const std::string& attr_name, const std::string& value) {
-  // Compared as a view: a literal of another length is told apart without reading the text.
-  const std::string_view name = attr_name;
-  using namespace markup;
-  ControlState st;
-  if (name == "class") {
-    ApplyClasses(value);
-  } else if (name == "name") {
-    name_ = value;
-  } else if (name == "width" || name == "height") {
-    int v = value == "stretch" ? kLengthStretch : value == "auto" ? kLengthAuto : ParseInt(value);
-    if (v < 0 && v != kLengthStretch && v != kLengthAuto) return true;
-    // A literal "-1" or "-2" is a negative number, not a keyword.
-    if (v < 0 && value != "stretch" && value != "auto") return true;
-    name == "width" ? SetFixedWidth(v) : SetFixedHeight(v);
-  } else if (name == "minwidth") {
-    SetMinWidth(ParseInt(value));
-  } else if (name == "minheight") {
-    SetMinHeight(ParseInt(value));
-  } else if (name == "maxwidth") {
-    SetMaxWidth(ParseInt(value));
-  } else if (name == "maxheight") {
-    SetMaxHeight(ParseInt(value));
-  } else if (name == "margin") {
-    if (auto r = ParseRect(value)) SetMargin(*r);
-  } else if (name == "halign") {
-    if (value == "left") SetHorAlign(HorAlign::kLeft);
-    else if (value == "center") SetHorAlign(HorAlign::kCenter);
-    else if (value == "right") SetHorAlign(HorAlign::kRight);
-  } else if (name == "valign") {
-    if (value == "top") SetVerAlign(VerAlign::kTop);
-    else if (value == "center") SetVerAlign(VerAlign::kCenter);
-    else if (value == "bottom") SetVerAlign(VerAlign::kBottom);
-  } else if (name == "float") {
-    SetFloat(ParseBool(value));
-  } else if (name == "bkcolor") {
-    SetBkColor(value);
-  } else if (name == "bkcolor1") {
-    extras_.Make().bk_color1 = value;
-    Invalidate();
-  } else if (StateFromAttributeName(name, "", "color", &st)) {
-    SetStateColor(st, value);
-    if (st == ControlState::kHot) fade_hot_ = true;
-  } else if (name == "bkimage") {
-    SetBkImage(value);
-  } else if (StateFromAttributeName(name, "", "image", &st)) {
-    SetStateImage(st, value);
-    if (st == ControlState::kHot) fade_hot_ = true;
-  } else if (StateFromAttributeName(name, "fore", "image", &st)) {
-    SetForeStateImage(st, value);
-    if (st == ControlState::kHot) fade_hot_ = true;
-  } else if (name == "bordersize") {
-    if (auto r = ParseRect(value)) {
-      SetBorderSize(*r);
-    } else {
-      SetBorderSize(ParseInt(value));
-    }
-  } else if (name == "leftbordersize") {
-    border_size_.left = ClampLength(ParseInt(value));
-    Invalidate();
-  } else if (name == "topbordersize") {
-    border_size_.top = ClampLength(ParseInt(value));
-    Invalidate();
-  } else if (name == "rightbordersize") {
-    border_size_.right = ClampLength(ParseInt(value));
-    Invalidate();
-  } else if (name == "bottombordersize") {
-    border_size_.bottom = ClampLength(ParseInt(value));
-    Invalidate();
-  } else if (name == "bordercolor") {
-    SetBorderColor(value);
-  } else if (name == "borderround") {
-    if (auto s = ParseSize(value)) SetBorderRound(*s);
-  } else if (name == "state") {
-    if (value == "normal") {
-      SetEnabled(true);
-      SetState(ControlState::kNormal);
-    } else if (value == "hot") {
-      SetEnabled(true);
-      SetState(ControlState::kHot);
-      hot_alpha_ = 255;
-    } else if (value == "pushed") {
-      SetEnabled(true);
-      SetState(ControlState::kPushed);
-    } else if (value == "disabled") {
-      SetEnabled(false);
-    }
-  } else if (name == "cursortype") {
-    if (value == "arrow") cursor_ = CursorType::kArrow;
-    else if (value == "hand") cursor_ = CursorType::kHand;
-    else if (value == "ibeam") cursor_ = CursorType::kIBeam;
-  } else if (name == "renderoffset") {
-    if (auto p = ParsePoint(value)) SetRenderOffset(*p);
-  } else if (name == "tooltiptext") {
-    extras_.Make().tooltip_text = value;
-  } else if (name == "tooltiptextid") {
-    extras_.Make().tooltip_text_id = value;
-  } else if (name == "dataid") {
-    extras_.Make().data_id = value;
-  } else if (name == "enabled") {
-    SetEnabled(ParseBool(value));
-  } else if (name == "mouse") {
-    mouse_enabled_ = ParseBool(value);
-  } else if (name == "keyboard") {
-    keyboard_enabled_ = ParseBool(value);
-  } else if (name == "visible") {
-    SetVisible(ParseBool(value));
-  } else if (name == "fadevisible") {
-    SetFadeVisible(ParseBool(value));
-  } else if (name == "menu") {
-    menu_ = ParseBool(value);
-  } else if (name == "cache") {
-    cache_ = ParseBool(value);
-    if (!cache_) cache_surface_.reset();
-    Invalidate();
-  } else if (name == "nofocus") {
-    no_focus_ = true;  // the value is not read
-  } else if (name == "alpha") {
-    SetAlpha(ParseInt(value));
-  } else if (name == "fadealpha") {
-    fade_alpha_ = ParseBool(value);
-  } else if (name == "fadehot") {
-    fade_hot_ = ParseBool(value);
-  } else if (name == "fadewidth") {
-    fade_width_ = ParseBool(value);
-  } else if (name == "fadeheight") {
-    fade_height_ = ParseBool(value);
-  } else if (name == "fadeinoutxfromleft") {
-    fade_from_left_ = ParseBool(value);
-  } else if (name == "fadeinoutxfromright") {
-    fade_from_right_ = ParseBool(value);
-  } else if (name == "fadeinoutyfromtop") {
-    fade_from_top_ = ParseBool(value);
-  } else if (name == "fadeinoutyfrombottom") {
-    fade_from_bottom_ = ParseBool(value);
-  } else if (name == "receivepointer") {
-    receive_pointer_ = ParseBool(value);
+namespace {
+
+std::string BoolText(bool b) { return b ? "true" : "false"; }
+std::string LengthText(int v) {
+  return v == kLengthStretch ? "stretch" : v == kLengthAuto ? "auto" : std::to_string(v);
+}
+std::string RectText(const Rect& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+// "width" and "height": a number of pixels, "stretch" or "auto"; other negative numbers (a literal "-1" or "-2"
+// included) leave the size as it was.
+bool ParseLength(std::string_view value, int* out) {
+  if (value == "stretch") {
+    *out = kLengthStretch;
+  } else if (value == "auto") {
+    *out = kLengthAuto;
   } else {
-    return false;
+    *out = markup::ParseInt(value);
+    if (*out < 0) return false;
   }
   return true;
 }
 
-void Control::ApplyAttributeList(const std::string& list) {
+}  // namespace
+
+const AttributeTable& Control::Attributes() {
+  using namespace markup;
+  using C = Control;
+  // State colours and images: one setter per state, from the state word in the name.
+  static constexpr AttributeEntry kEntries[] = {
+      {"alpha", [](C& c, std::string_view v) { c.SetAlpha(ParseInt(v)); },
+       [](const C& c) { return std::to_string(c.alpha_); }},
+      {"bkcolor", [](C& c, std::string_view v) { c.SetBkColor(ColorName(v)); },
+       [](const C& c) { return c.bk_color_; }},
+      {"bkcolor1",
+       [](C& c, std::string_view v) {
+         c.extras_.Make().bk_color1 = v;
+         c.Invalidate();
+       },
+       [](const C& c) { return c.extras_.get().bk_color1; }},
+      {"bkimage", [](C& c, std::string_view v) { c.SetBkImage(std::string(v)); },
+       [](const C& c) { return c.bk_image_.descriptor(); }},
+      {"bordercolor", [](C& c, std::string_view v) { c.SetBorderColor(ColorName(v)); },
+       [](const C& c) { return c.border_color_; }},
+      {"borderround",
+       [](C& c, std::string_view v) {
+         if (auto s = ParseSize(v)) c.SetBorderRound(*s);
+       },
+       [](const C& c) { return std::to_string(c.border_round_.cx) + "," + std::to_string(c.border_round_.cy); }},
+      {"bordersize",
+       [](C& c, std::string_view v) {
+         if (auto r = ParseRect(v)) {
+           c.SetBorderSize(*r);
+         } else {
+           c.SetBorderSize(ParseInt(v));
+         }
+       },
+       [](const C& c) {
+         return c.border_size_ == Rect{} ? std::to_string(c.border_width_) : RectText(c.border_size_);
+       }},
+      {"bottombordersize",
+       [](C& c, std::string_view v) {
+         c.border_size_.bottom = ClampLength(ParseInt(v));
+         c.Invalidate();
+       },
+       [](const C& c) { return std::to_string(c.border_size_.bottom); }},
+      {"cache",
+       [](C& c, std::string_view v) {
+         c.cache_ = ParseBool(v);
+         if (!c.cache_) c.cache_surface_.reset();
+         c.Invalidate();
+       },
+       [](const C& c) { return BoolText(c.cache_); }},
+      {"class", [](C& c, std::string_view v) { c.ApplyClasses(std::string(v)); },
+       [](const C& c) { return c.class_; }},
+      {"cursortype",
+       [](C& c, std::string_view v) {
+         if (v == "arrow") c.cursor_ = CursorType::kArrow;
+         else if (v == "hand") c.cursor_ = CursorType::kHand;
+         else if (v == "ibeam") c.cursor_ = CursorType::kIBeam;
+       },
+       [](const C& c) {
+         return std::string(c.cursor_ == CursorType::kHand    ? "hand"
+                            : c.cursor_ == CursorType::kIBeam ? "ibeam"
+                                                              : "arrow");
+       }},
+      {"dataid", [](C& c, std::string_view v) { c.extras_.Make().data_id = v; },
+       [](const C& c) { return c.extras_.get().data_id; }},
+      {"disabledcolor", [](C& c, std::string_view v) { c.SetStateColor(ControlState::kDisabled, ColorName(v)); },
+       [](const C& c) { return c.GetStateColor(ControlState::kDisabled); }},
+      {"disabledimage",
+       [](C& c, std::string_view v) { c.SetStateImage(ControlState::kDisabled, std::string(v)); }},
+      {"enabled", [](C& c, std::string_view v) { c.SetEnabled(ParseBool(v)); },
+       [](const C& c) { return BoolText(c.enabled_); }},
+      {"fadealpha", [](C& c, std::string_view v) { c.fade_alpha_ = ParseBool(v); },
+       [](const C& c) { return BoolText(c.fade_alpha_); }},
+      {"fadeheight", [](C& c, std::string_view v) { c.fade_height_ = ParseBool(v); },
+       [](const C& c) { return BoolText(c.fade_height_); }},
+      {"fadehot", [](C& c, std::string_view v) { c.fade_hot_ = ParseBool(v); },
+       [](const C& c) { return BoolText(c.fade_hot_); }},
+      {"fadeinoutxfromleft", [](C& c, std::string_view v) { c.fade_from_left_ = ParseBool(v); },
+       [](const C& c) { return BoolText(c.fade_from_left_); }},
+      {"fadeinoutxfromright", [](C& c, std::string_view v) { c.fade_from_right_ = ParseBool(v); },
+       [](const C& c) { return BoolText(c.fade_from_right_); }},
+      {"fadeinoutyfrombottom", [](C& c, std::string_view v) { c.fade_from_bottom_ = ParseBool(v); },
+       [](const C& c) { return BoolText(c.fade_from_bottom_); }},
+      {"fadeinoutyfromtop", [](C& c, std::string_view v) { c.fade_from_top_ = ParseBool(v); },
+       [](const C& c) { return BoolText(c.fade_from_top_); }},
+      {"fadevisible", [](C& c, std::string_view v) { c.SetFadeVisible(ParseBool(v)); }},
+      {"fadewidth", [](C& c, std::string_view v) { c.fade_width_ = ParseBool(v); },
+       [](const C& c) { return BoolText(c.fade_width_); }},
+      {"float", [](C& c, std::string_view v) { c.SetFloat(ParseBool(v)); },
+       [](const C& c) { return BoolText(c.float_); }},
+      {"foredisabledimage",
+       [](C& c, std::string_view v) { c.SetForeStateImage(ControlState::kDisabled, std::string(v)); }},
+      {"forehotimage",
+       [](C& c, std::string_view v) {
+         c.SetForeStateImage(ControlState::kHot, std::string(v));
+         c.fade_hot_ = true;
+       }},
+      {"forenormalimage",
+       [](C& c, std::string_view v) { c.SetForeStateImage(ControlState::kNormal, std::string(v)); }},
+      {"forepushedimage",
+       [](C& c, std::string_view v) { c.SetForeStateImage(ControlState::kPushed, std::string(v)); }},
+      {"halign",
+       [](C& c, std::string_view v) {
+         if (v == "left") c.SetHorAlign(HorAlign::kLeft);
+         else if (v == "center") c.SetHorAlign(HorAlign::kCenter);
+         else if (v == "right") c.SetHorAlign(HorAlign::kRight);
+       },
+       [](const C& c) {
+         return std::string(c.halign_ == HorAlign::kCenter  ? "center"
+                            : c.halign_ == HorAlign::kRight ? "right"
+                                                            : "left");
+       }},
+      {"height",
+       [](C& c, std::string_view v) {
+         if (int h; ParseLength(v, &h)) c.SetFixedHeight(h);
+       },
+       [](const C& c) { return LengthText(c.fixed_height_); }},
+      {"hotcolor",
+       [](C& c, std::string_view v) {
+         c.SetStateColor(ControlState::kHot, ColorName(v));
+         c.fade_hot_ = true;
+       },
+       [](const C& c) { return c.GetStateColor(ControlState::kHot); }},
+      {"hotimage",
+       [](C& c, std::string_view v) {
+         c.SetStateImage(ControlState::kHot, std::string(v));
+         c.fade_hot_ = true;
+       }},
+      {"keyboard", [](C& c, std::string_view v) { c.keyboard_enabled_ = ParseBool(v); },
+       [](const C& c) { return BoolText(c.keyboard_enabled_); }},
+      {"leftbordersize",
+       [](C& c, std::string_view v) {
+         c.border_size_.left = ClampLength(ParseInt(v));
+         c.Invalidate();
+       },
+       [](const C& c) { return std::to_string(c.border_size_.left); }},
+      {"margin",
+       [](C& c, std::string_view v) {
+         if (auto r = ParseRect(v)) c.SetMargin(*r);
+       },
+       [](const C& c) { return RectText(c.margin_); }},
+      {"maxheight", [](C& c, std::string_view v) { c.SetMaxHeight(ParseInt(v)); },
+       [](const C& c) { return std::to_string(c.max_height_); }},
+      {"maxwidth", [](C& c, std::string_view v) { c.SetMaxWidth(ParseInt(v)); },
+       [](const C& c) { return std::to_string(c.max_width_); }},
+      {"menu", [](C& c, std::string_view v) { c.menu_ = ParseBool(v); },
+       [](const C& c) { return BoolText(c.menu_); }},
+      {"minheight", [](C& c, std::string_view v) { c.SetMinHeight(ParseInt(v)); },
+       [](const C& c) { return std::to_string(c.min_height_); }},
+      {"minwidth", [](C& c, std::string_view v) { c.SetMinWidth(ParseInt(v)); },
+       [](const C& c) { return std::to_string(c.min_width_); }},
+      {"mouse", [](C& c, std::string_view v) { c.mouse_enabled_ = ParseBool(v); },
+       [](const C& c) { return BoolText(c.mouse_enabled_); }},
+      {"name", [](C& c, std::string_view v) { c.name_ = v; }, [](const C& c) { return c.name_; }},
+      // The value is not read: "false" keeps the control from the focus too.
+      {"nofocus", [](C& c, std::string_view) { c.no_focus_ = true; },
+       [](const C& c) { return BoolText(c.no_focus_); }},
+      {"normalcolor", [](C& c, std::string_view v) { c.SetStateColor(ControlState::kNormal, ColorName(v)); },
+       [](const C& c) { return c.GetStateColor(ControlState::kNormal); }},
+      {"normalimage", [](C& c, std::string_view v) { c.SetStateImage(ControlState::kNormal, std::string(v)); }},
+      {"pushedcolor", [](C& c, std::string_view v) { c.SetStateColor(ControlState::kPushed, ColorName(v)); },
+       [](const C& c) { return c.GetStateColor(ControlState::kPushed); }},
+      {"pushedimage", [](C& c, std::string_view v) { c.SetStateImage(ControlState::kPushed, std::string(v)); }},
+      {"receivepointer", [](C& c, std::string_view v) { c.receive_pointer_ = ParseBool(v); },
+       [](const C& c) { return BoolText(c.receive_pointer_); }},
+      {"renderoffset",
+       [](C& c, std::string_view v) {
+         if (auto p = ParsePoint(v)) c.SetRenderOffset(*p);
+       },
+       [](const C& c) { return std::to_string(c.render_offset_.x) + "," + std::to_string(c.render_offset_.y); }},
+      {"rightbordersize",
+       [](C& c, std::string_view v) {
+         c.border_size_.right = ClampLength(ParseInt(v));
+         c.Invalidate();
+       },
+       [](const C& c) { return std::to_string(c.border_size_.right); }},
+      {"state",
+       [](C& c, std::string_view v) {
+         if (v == "normal") {
+           c.SetEnabled(true);
+           c.SetState(ControlState::kNormal);
+         } else if (v == "hot") {
+           c.SetEnabled(true);
+           c.SetState(ControlState::kHot);
+           c.hot_alpha_ = 255;
+         } else if (v == "pushed") {
+           c.SetEnabled(true);
+           c.SetState(ControlState::kPushed);
+         } else if (v == "disabled") {
+           c.SetEnabled(false);
+         }
+       },
+       [](const C& c) {
+         switch (c.state_) {
+           case ControlState::kHot: return std::string("hot");
+           case ControlState::kPushed: return std::string("pushed");
+           case ControlState::kDisabled: return std::string("disabled");
+           default: return std::string("normal");
+         }
+       }},
+      {"tooltiptext", [](C& c, std::string_view v) { c.extras_.Make().tooltip_text = v; },
+       [](const C& c) { return c.extras_.get().tooltip_text; }},
+      {"tooltiptextid", [](C& c, std::string_view v) { c.extras_.Make().tooltip_text_id = v; },
+       [](const C& c) { return c.extras_.get().tooltip_text_id; }},
+      {"topbordersize",
+       [](C& c, std::string_view v) {
+         c.border_size_.top = ClampLength(ParseInt(v));
+         c.Invalidate();
+       },
+       [](const C& c) { return std::to_string(c.border_size_.top); }},
+      {"valign",
+       [](C& c, std::string_view v) {
+         if (v == "top") c.SetVerAlign(VerAlign::kTop);
+         else if (v == "center") c.SetVerAlign(VerAlign::kCenter);
+         else if (v == "bottom") c.SetVerAlign(VerAlign::kBottom);
+       },
+       [](const C& c) {
+         return std::string(c.valign_ == VerAlign::kCenter   ? "center"
+                            : c.valign_ == VerAlign::kBottom ? "bottom"
+                                                             : "top");
+       }},
+      {"visible", [](C& c, std::string_view v) { c.SetVisible(ParseBool(v)); },
+       [](const C& c) { return BoolText(c.visible_); }},
+      {"width",
+       [](C& c, std::string_view v) {
+         if (int w; ParseLength(v, &w)) c.SetFixedWidth(w);
+       },
+       [](const C& c) { return LengthText(c.fixed_width_); }},
+  };
+  static_assert(IsSortedByName(kEntries));
+  static const AttributeTable kTable(kEntries, nullptr);
+  return kTable;
+}
+
+const AttributeTable& Control::GetAttributeTable() const { return Attributes(); }
+
+bool Control::SetAttribute(std::string_view name, std::string_view value) {
+  const AttributeEntry* entry = GetAttributeTable().FindSetter(name);
+  if (!entry) return false;
+  entry->set(*this, value);
+  OnAttributeApplied(name);
+  return true;
+}
+
+std::optional<std::string> Control::GetAttribute(std::string_view name) const {
+  const AttributeEntry* entry = GetAttributeTable().FindGetter(name);
+  if (!entry) return std::nullopt;
+  return entry->get(*this);
+}
+
+void Control::ApplyAttributeList(std::string_view list) {
   for (const auto& attr : markup::ParseAttributeList(list)) SetAttribute(attr.name, attr.value);
 }
 

@@ -11,12 +11,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/weak_callback.h"
-#include "skin/core/geometry.h"
+#include "skin/core/attribute_table.h"
+#include "skin/markup/geometry.h"
 #include "skin/core/image.h"
 #include "skin/core/render.h"
 
@@ -163,8 +165,8 @@ class Control : public base::SupportWeakCallback {
   virtual bool IsContainer() const { return false; }
   // True for the button-like elements: the caption hit test leaves the mouse to them.
   virtual bool IsButtonLike() const { return false; }
-  // Further members for this control's node in the inspect dump ("name":value pairs joined by commas), or "".
-  virtual std::string GetInspectExtra() const { return {}; }
+  // The text this control shows, for the inspect dump; "" for controls without text.
+  virtual std::string GetInspectText() const { return {}; }
 
   const std::string& GetName() const { return name_; }
   void SetName(const std::string& name) { name_ = name; }
@@ -188,8 +190,16 @@ class Control : public base::SupportWeakCallback {
   bool IsVisible() const { return visible_ && intern_visible_; }
   bool IsOwnVisible() const { return visible_; }
 
+  // ---- Attributes ----
+  // The attributes of this class (Control's own set), chained to nothing.
+  static const AttributeTable& Attributes();
+  // The table of the control's class, chained to the tables of its base classes: the order in which a name is
+  // offered to the attribute sets.
+  virtual const AttributeTable& GetAttributeTable() const;
   // Applies one skin attribute; false when no attribute set of this control knows the name.
-  virtual bool SetAttribute(const std::string& name, const std::string& value);
+  bool SetAttribute(std::string_view name, std::string_view value);
+  // The value of an attribute in the skin's syntax; nullopt when no set reads that name back.
+  std::optional<std::string> GetAttribute(std::string_view name) const;
 
   // Paints the part of the control inside `dirty` (window client coordinates).
   virtual void Paint(cairo_t* cr, const Rect& dirty);
@@ -202,7 +212,7 @@ class Control : public base::SupportWeakCallback {
 
   // ---- Attributes from lists and classes ----
   // Applies a list of pairs `a="1" b="2"`; stops at the first malformed pair.
-  void ApplyAttributeList(const std::string& list);
+  void ApplyAttributeList(std::string_view list);
   // Applies each class named (space separated): the global class table first, then the window's.
   void ApplyClasses(const std::string& names);
   const std::string& GetClass() const { return class_; }
@@ -348,6 +358,8 @@ class Control : public base::SupportWeakCallback {
   Rect GetPaintRect() const;
   // Hooks for subclasses.
   virtual void OnStateChanged() {}
+  // Runs after an attribute of any set took effect (controls with native parts follow the change).
+  virtual void OnAttributeApplied(std::string_view name) { (void)name; }
   // Runs the control's own handlers; false when stopped.
   bool FireOwnHandlers(EventArgs& args);
   // Starts or stops the hot fade towards `target` (0 or 255).

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "skin/core/geometry.h"
+#include "skin/markup/geometry.h"
 
 namespace ui {
 

@@ -24,7 +24,6 @@ constexpr size_t kMaxFaceNameChars = 31;
 
 struct Tables {
   std::string resource_path;
-  ControlFactory factory;
   std::map<std::string, FontInfo> fonts;
   std::string default_font;
   std::unordered_map<std::string, uint32_t> colors;
@@ -60,12 +59,11 @@ std::string CutUtf8Chars(const std::string& s, size_t max_chars) {
 }  // namespace
 
 void GlobalManager::Startup(const std::string& resource_root, const std::string& theme_folder,
-                            const std::string& language_folder, ControlFactory factory) {
+                            const std::string& language_folder) {
   Shutdown();
   T().resource_path = markup::MakeResourcePath(resource_root, theme_folder);
-  T().factory = std::move(factory);
   // The global resources file fills the tables; what it builds is discarded.
-  WindowBuilder::CreateOwned("global.xml", nullptr, nullptr);
+  WindowBuilder::CreateOwned("global.xml", nullptr);
   LoadLanguageFile(markup::WithTrailingSlash(resource_root) + language_folder + "/gdstrings.ini");
 }
 
@@ -77,12 +75,10 @@ void GlobalManager::Shutdown() {
   t.language = markup::LanguageTable();
   t.default_text_color = "textdefaultcolor";
   t.default_disabled_text_color = "textdefaultdisablecolor";
-  t.factory = nullptr;
 }
 
 const std::string& GlobalManager::GetResourcePath() { return T().resource_path; }
 void GlobalManager::SetResourcePath(const std::string& path) { T().resource_path = markup::WithTrailingSlash(path); }
-const ControlFactory& GlobalManager::GetGlobalFactory() { return T().factory; }
 
 bool GlobalManager::AddFont(const std::string& id, const std::string& name, int size, bool bold, bool underline,
                             bool italic, bool is_default) {

@@ -31,22 +31,18 @@ struct FontInfo {
   PangoFontDescription* desc = nullptr;  // owned by the manager
 };
 
-// Makes a control for an element name the kit does not know; nullptr when it does not know it either.
-using ControlFactory = std::function<std::unique_ptr<Control>(const std::string& element)>;
-
 class GlobalManager {
  public:
   // Forms the resource path (root + theme folder + "/"), builds "global.xml" from it and reads
   // root + language folder + "/gdstrings.ini". Missing or malformed files leave the tables empty.
   static void Startup(const std::string& resource_root, const std::string& theme_folder,
-                      const std::string& language_folder, ControlFactory factory = nullptr);
+                      const std::string& language_folder);
   // Forgets every table and frees the fonts.
   static void Shutdown();
 
   // The resource path, ending in "/".
   static const std::string& GetResourcePath();
   static void SetResourcePath(const std::string& path);
-  static const ControlFactory& GetGlobalFactory();
 
   // ---- Fonts ----
   // Adds a font; false when "name" is empty or the id exists (the first definition stays).

@@ -15,14 +15,13 @@ HeadlessHost::~HeadlessHost() {
   if (surface_) cairo_surface_destroy(surface_);
 }
 
-bool HeadlessHost::LoadSkin(const std::string& file_reference, const std::string& skin_folder,
-                            const ControlFactory& hook) {
+bool HeadlessHost::LoadSkin(const std::string& file_reference, const std::string& skin_folder) {
   skin_state().window_resource_path = markup::WithTrailingSlash(skin_folder);
   std::string reference = file_reference;
   if (!markup::IsXmlTextReference(reference) && !reference.empty() && reference[0] != '/') {
     reference = skin_state().window_resource_path + reference;
   }
-  auto root = WindowBuilder::CreateOwned(reference, hook, this);
+  auto root = WindowBuilder::CreateOwned(reference, this);
   if (!root) return false;
   SetRoot(std::move(root));
   return true;

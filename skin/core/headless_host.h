@@ -23,8 +23,7 @@ class HeadlessHost : public WindowHost {
   ~HeadlessHost() override;
 
   // Builds a skin file (reference as for WindowBuilder) with the window's skin folder; false when nothing was built.
-  bool LoadSkin(const std::string& file_reference, const std::string& skin_folder = "",
-                const ControlFactory& hook = nullptr);
+  bool LoadSkin(const std::string& file_reference, const std::string& skin_folder = "");
   // Takes a root built elsewhere.
   void SetRoot(std::unique_ptr<Control> root);
   Control* root() const { return root_.get(); }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "skin/core/geometry.h"
+#include "skin/markup/geometry.h"
 #include "skin/markup/image_descriptor.h"
 
 namespace ui {

@@ -12,7 +12,7 @@
 
 #include "base/gobject_ptr.h"
 
-#include "skin/core/geometry.h"
+#include "skin/markup/geometry.h"
 
 namespace ui {
 

@@ -3,19 +3,34 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
+#include "skin/core/attribute_table.h"
 #include "skin/core/box.h"
-#include "skin/controls/label.h"
 
 namespace ui {
 
 namespace {
 
-std::string ControlText(const Control* c) {
-  if (auto* l = dynamic_cast<const LabelTemplate<Control>*>(c)) return l->GetText();
-  if (auto* l = dynamic_cast<const LabelTemplate<Box>*>(c)) return l->GetText();
-  return {};
+// The extra members of a control's node: the attributes its classes mark for the dump, read through their getters;
+// a class's own entry hides a base class's entry of the same name.
+void AppendInspectAttributes(std::string& out, const Control* c) {
+  std::vector<std::string_view> seen;
+  for (const AttributeTable* t = &c->GetAttributeTable(); t; t = t->next()) {
+    for (const AttributeEntry& e : t->entries()) {
+      if (!e.inspect || !e.get || std::find(seen.begin(), seen.end(), e.name) != seen.end()) continue;
+      seen.push_back(e.name);
+      const std::string value = e.get(*c);
+      if (e.kind == AttributeKind::kRaw && value.empty()) continue;  // nothing to report (no browser yet)
+      out += ",";
+      out += JsonString(std::string(e.name));
+      out += ":";
+      out += e.kind == AttributeKind::kRaw ? value : JsonString(value);
+    }
+  }
 }
 
 void AppendRect(std::string& out, const Rect& r) {
@@ -28,12 +43,12 @@ void AppendControl(std::string& out, const Control* c, Point origin, int depth) 
   out += "{\"element\":" + JsonString(c->GetType());
   out += ",\"name\":" + JsonString(c->GetName());
   out += ",\"class\":" + JsonString(c->GetClass());
-  out += ",\"text\":" + JsonString(ControlText(c));
+  out += ",\"text\":" + JsonString(c->GetInspectText());
   out += ",\"rect\":";
   AppendRect(out, c->GetPos().Offset(origin.x, origin.y));
   out += std::string(",\"visible\":") + (c->IsVisible() ? "true" : "false");
   out += std::string(",\"enabled\":") + (c->IsEnabled() ? "true" : "false");
-  if (const std::string extra = c->GetInspectExtra(); !extra.empty()) out += "," + extra;
+  AppendInspectAttributes(out, c);
   out += ",\"children\":[";
   // Deep trees are cut rather than risking the stack.
   if (auto* box = dynamic_cast<const Box*>(c); box && depth < 256) {

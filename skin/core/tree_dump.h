@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "skin/core/geometry.h"
+#include "skin/markup/geometry.h"
 
 namespace ui {
 

@@ -5,10 +5,8 @@
 #include <limits>
 
 #include "skin/core/box.h"
-#include "skin/controls/button.h"
 #include "skin/core/control.h"
-#include "skin/controls/extended_controls.h"
-#include "skin/controls/label.h"
+#include "skin/core/element_registry.h"
 #include "skin/markup/paths.h"
 #include "skin/markup/values.h"
 #include "skin/markup/xml_reader.h"
@@ -33,7 +31,7 @@ bool IsResourceElement(std::string_view name) {
 
 class Builder {
  public:
-  Builder(const ControlFactory& hook, WindowHost* window) : hook_(hook), window_(window) {}
+  explicit Builder(WindowHost* window) : window_(window) {}
 
   // Step 3: the root decides what happens first, then the control elements are built.
   Control* Build(const markup::XmlElement& root, Box* parent, Box* root_box, std::unique_ptr<Control>* owned) {
@@ -52,7 +50,7 @@ class Builder {
     for (const auto& child : root.children) {
       if (IsResourceElement(child.name)) continue;
       if (root_box) {
-        for (const auto& attr : child.attributes) root_box->SetAttribute(std::string(attr.name), std::string(attr.value));
+        for (const auto& attr : child.attributes) root_box->SetAttribute(attr.name, attr.value);
         ParseChildren(child, root_box, nullptr);
         return root_box;
       }
@@ -189,7 +187,7 @@ class Builder {
     ++g_include_depth;
     for (int i = 0; i < count; ++i) {
       // Each copy is built afresh, the included root handled as for any description.
-      Builder nested(hook_, window_);
+      Builder nested(window_);
       std::unique_ptr<Control> top;
       Control* c = nested.Build(read.root, box, nullptr, box ? nullptr : &top);
       if (!first) first = c;
@@ -236,8 +234,6 @@ class Builder {
   // Step 4. `owned` receives the first top-level control when there is no parent.
   Control* ParseChildren(const markup::XmlElement& element, Control* parent, std::unique_ptr<Control>* owned) {
     Control* first = nullptr;
-    // Reused for every attribute: the controls take their attributes as strings.
-    std::string attr_name, attr_value;
     for (const auto& child : element.children) {
       if (IsResourceElement(child.name)) continue;
       if (child.name == "Include") {
@@ -245,25 +241,17 @@ class Builder {
         if (!first) first = c;
         continue;
       }
-      const std::string element_name(child.name);
-      std::unique_ptr<Control> control = WindowBuilder::CreateBuiltin(element_name);
-      if (!control) {
-        if (child.name == "Event" || child.name == "BubbledEvent") {
-          BindEvent(child, parent);
-          continue;
-        }
-        if (const auto& global = GlobalManager::GetGlobalFactory()) control = global(element_name);
-        if (!control && hook_) control = hook_(element_name);
-        if (!control) continue;
+      if (child.name == "Event" || child.name == "BubbledEvent") {
+        BindEvent(child, parent);
+        continue;
       }
+      std::unique_ptr<Control> control = ElementRegistry::Create(child.name);
+      if (!control) continue;
       // Only containers hold child controls: this child and the siblings after it are not read.
       if (parent && !parent->IsContainer()) break;
       control->SetWindow(window_, nullptr, false);
-      for (const auto& attr : child.attributes) {
-        attr_name.assign(attr.name);
-        attr_value.assign(attr.value);
-        control->SetAttribute(attr_name, attr_value);
-      }
+      // The reader's views go straight to the attribute tables.
+      for (const auto& attr : child.attributes) control->SetAttribute(attr.name, attr.value);
       ParseChildren(child, control.get(), nullptr);
       Control* raw = control.get();
       if (parent) {
@@ -279,47 +267,27 @@ class Builder {
     return first;
   }
 
-  const ControlFactory& hook_;
   WindowHost* window_;
 };
 
 }  // namespace
 
-std::unique_ptr<Control> WindowBuilder::CreateBuiltin(const std::string& element) {
-  if (element == "Control") return std::make_unique<Control>();
-  if (element == "Label") return std::make_unique<Label>();
-  if (element == "Button") return std::make_unique<Button>();
-  if (element == "CheckBox") return std::make_unique<CheckBox>();
-  if (element == "Option") return std::make_unique<Option>();
-  if (element == "Box") return std::make_unique<Box>();
-  if (element == "HBox") return std::make_unique<HBox>();
-  if (element == "VBox") return std::make_unique<VBox>();
-  if (element == "TabBox") return std::make_unique<TabBox>();
-  if (element == "LabelBox") return std::make_unique<LabelBox>();
-  if (element == "ButtonBox") return std::make_unique<ButtonBox>();
-  if (element == "CheckBoxBox") return std::make_unique<CheckBoxBox>();
-  if (element == "OptionBox") return std::make_unique<OptionBox>();
-  return CreateExtendedControl(element);
-}
-
-Control* WindowBuilder::Create(const std::string& file_reference, const ControlFactory& factory_hook,
-                               WindowHost* window, Box* parent, Box* root) {
+Control* WindowBuilder::Create(const std::string& file_reference, WindowHost* window, Box* parent, Box* root) {
   const auto read = markup::ReadXmlFile(file_reference, GlobalManager::GetResourcePath());
   if (!read.ok) {
     g_last_error = read.error + ": " + read.error_context;
     return nullptr;
   }
   g_last_error.clear();
-  Builder builder(factory_hook, window);
+  Builder builder(window);
   if (parent || root) return builder.Build(read.root, parent, root, nullptr);
   std::unique_ptr<Control> owned;
   builder.Build(read.root, nullptr, nullptr, &owned);
   return owned.release();
 }
 
-std::unique_ptr<Control> WindowBuilder::CreateOwned(const std::string& file_reference,
-                                                    const ControlFactory& factory_hook, WindowHost* window) {
-  return std::unique_ptr<Control>(Create(file_reference, factory_hook, window, nullptr, nullptr));
+std::unique_ptr<Control> WindowBuilder::CreateOwned(const std::string& file_reference, WindowHost* window) {
+  return std::unique_ptr<Control>(Create(file_reference, window, nullptr, nullptr));
 }
 
 const std::string& WindowBuilder::LastError() { return g_last_error; }

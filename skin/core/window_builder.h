@@ -1,5 +1,5 @@
 // Builds control trees from skin descriptions: the "Global" and "Window" roots, classes, "Include", control
-// elements, skin events.
+// elements (made through the element registry), skin events.
 #pragma once
 
 #include <functional>
@@ -21,16 +21,12 @@ class WindowBuilder {
   // when `root` is given, the first control element's attributes and children are applied to it and it is the
   // result. Returns the first top-level control, or nullptr when the file cannot be read or holds no control.
   // Without `parent` and `root` the result belongs to the caller (wrap it in a unique_ptr, or use CreateOwned).
-  static Control* Create(const std::string& file_reference, const ControlFactory& factory_hook,
-                         WindowHost* window, Box* parent = nullptr, Box* root = nullptr);
+  static Control* Create(const std::string& file_reference, WindowHost* window, Box* parent = nullptr,
+                         Box* root = nullptr);
   // The same, giving ownership of a result that has no parent.
-  static std::unique_ptr<Control> CreateOwned(const std::string& file_reference, const ControlFactory& factory_hook,
-                                              WindowHost* window);
+  static std::unique_ptr<Control> CreateOwned(const std::string& file_reference, WindowHost* window);
   // The reading error of the last failed Create on this thread ("" after a success): message and text at the fault.
   static const std::string& LastError();
-
-  // Makes a built-in control by element name; nullptr when the name is not built in.
-  static std::unique_ptr<Control> CreateBuiltin(const std::string& element);
 };
 
 }  // namespace ui

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "skin/core/geometry.h"
+#include "skin/markup/geometry.h"
 #include "skin/core/window_settings.h"
 
 typedef struct _GtkWidget GtkWidget;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "skin/core/geometry.h"
+#include "skin/markup/geometry.h"
 
 namespace ui {
 

@@ -10,9 +10,13 @@
 
 #include "base/thread_manager.h"
 #include "platform/message_box.h"
+#include "skin/controls/combo.h"
+#include "skin/controls/rich_edit.h"
 #include "skin/core/box.h"
 #include "skin/core/tree_dump.h"
 #include "skin/core/window_builder.h"
+#include "skin/gtk/combo_drop_window.h"
+#include "skin/gtk/rich_edit_native.h"
 
 namespace ui {
 
@@ -101,7 +105,11 @@ struct WindowImplBase::Signals {
   }
 };
 
-WindowImplBase::WindowImplBase() = default;
+WindowImplBase::WindowImplBase() {
+  // Combos of the kit open their lists in windows of this layer.
+  Combo::SetDropDownMaker(&OpenComboDropDown);
+  RichEdit::SetNativeMaker(&MakeRichEditNative);
+}
 
 WindowImplBase::~WindowImplBase() {
   // Nothing the native window emits from here on may reach this object.
@@ -111,7 +119,6 @@ WindowImplBase::~WindowImplBase() {
   if (window_ && !destroyed_) gtk_widget_destroy(window_.get());
 }
 
-std::unique_ptr<Control> WindowImplBase::CreateControl(const std::string&) { return nullptr; }
 bool WindowImplBase::OnClose(int) { return true; }
 void WindowImplBase::OnSizeStateChanged(SizeState) {}
 void WindowImplBase::OnActivate(bool) {}
@@ -250,8 +257,7 @@ void WindowImplBase::CreateNativeWindow(WindowImplBase* parent, const std::strin
 }
 
 bool WindowImplBase::BuildSkin(const std::string& skin_path) {
-  std::unique_ptr<Control> built = WindowBuilder::CreateOwned(
-      skin_path, [this](const std::string& element) { return CreateControl(element); }, this);
+  std::unique_ptr<Control> built = WindowBuilder::CreateOwned(skin_path, this);
   if (!built) return false;
   const WindowSettings& settings = GetSettings();
   std::unique_ptr<Control> root;

@@ -95,8 +95,6 @@ class WindowImplBase : public WindowHost, public base::SupportWeakCallback {
   virtual std::string GetSkinFile() = 0;
   // Runs once the control tree exists, before the standard buttons are wired.
   virtual void InitWindow() {}
-  // Makes a control for an element the kit does not know; nullptr when the window knows none either.
-  virtual std::unique_ptr<Control> CreateControl(const std::string& element);
 
   // A close arrived (close button, window manager, Close). Answer false to keep the window.
   virtual bool OnClose(int result);

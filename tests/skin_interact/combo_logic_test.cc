@@ -148,7 +148,7 @@ TEST_F(ComboPaintTest, HeadlessComboDrawsItsTextAndOpensNothing) {
   host_->input().ButtonUp({r.left + 5, r.top + 5});
   EXPECT_FALSE(c->IsDropDownOpen());
   EXPECT_FALSE(c->ShowDropDown());
-  EXPECT_EQ(c->GetDropWindow(), nullptr);
+  EXPECT_EQ(c->GetDropDown(), nullptr);
   c->CloseDropDown();
   c->RemoveAll();
   Paint();

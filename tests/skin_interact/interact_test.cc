@@ -98,7 +98,7 @@ class InteractTest : public ::testing::Test {
     MouseClick(ScreenCenter(*w, combo->GetName()));
     ui::WindowImplBase* drop = nullptr;
     WaitFor([&]() {
-      drop = combo->GetDropWindow();
+      drop = dynamic_cast<ui::WindowImplBase*>(combo->GetDropDown());
       return drop && drop->IsWindowVisible() && !combo->GetListBox()->GetPos().IsEmpty();
     });
     EXPECT_NE(drop, nullptr) << "drop-down not open";
