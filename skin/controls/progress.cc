@@ -101,6 +101,8 @@ void Progress::SetValue(int v) {
   if (value_ == v) return;
   value_ = v;
   Invalidate();
+  // Last: a handler may remove the control.
+  SendEvent(EventType::kValueChange);
 }
 
 double Progress::Fraction() const {

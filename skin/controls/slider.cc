@@ -102,8 +102,7 @@ void Slider::ChangeValueByUser(long long v) {
   const int lo = std::min(min_, max_), hi = std::max(min_, max_);
   const int clamped = static_cast<int>(std::clamp<long long>(v, lo, hi));
   if (clamped == value_) return;
-  SetValue(clamped);
-  SendEvent(EventType::kValueChange);
+  SetValue(clamped);  // raises "valuechange"
 }
 
 bool Slider::KeyMovesValue(unsigned key) {

@@ -20,6 +20,7 @@ void InputRouter::Send(Control* c, EventType type, Point pt, unsigned modifiers,
 
 void InputRouter::MouseMove(Point pt, unsigned modifiers) {
   last_point_ = pt;
+  hovered_ = false;
   if (capture_) {
     Send(capture_, EventType::kMouseMove, pt, modifiers);
     return;
@@ -32,7 +33,15 @@ void InputRouter::MouseMove(Point pt, unsigned modifiers) {
     if (old) Send(old, EventType::kMouseLeave, pt, modifiers);
     if (hot_) Send(hot_, EventType::kMouseEnter, pt, modifiers);
   }
+  // The cursor shape is chosen on every move: handlers of "setcursor" may change it first.
+  if (hot_) Send(hot_, EventType::kSetCursor, pt, modifiers);
   if (hot_) Send(hot_, EventType::kMouseMove, pt, modifiers);
+}
+
+void InputRouter::MouseHover() {
+  if (hovered_ || capture_ || !hot_) return;
+  hovered_ = true;
+  Send(hot_, EventType::kMouseHover, last_point_, 0);
 }
 
 void InputRouter::MouseLeaveWindow() {
@@ -87,6 +96,17 @@ bool InputRouter::KeyDown(unsigned key, unsigned modifiers) {
   if (!focus_ || !focus_->IsEnabled() || !focus_->IsKeyboardEnabled()) return false;
   EventArgs e;
   e.type = EventType::kKeyDown;
+  e.sender = focus_;
+  e.key = key;
+  e.modifiers = modifiers;
+  focus_->HandleEvent(e);
+  return true;
+}
+
+bool InputRouter::SysKey(unsigned key, unsigned modifiers) {
+  if (!focus_ || !focus_->IsEnabled() || !focus_->IsKeyboardEnabled()) return false;
+  EventArgs e;
+  e.type = EventType::kSysKey;
   e.sender = focus_;
   e.key = key;
   e.modifiers = modifiers;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "skin/core/control.h"
 
@@ -28,6 +29,14 @@ class InputRouter {
   bool KeyDown(unsigned key, unsigned modifiers = 0);
   bool KeyUp(unsigned key, unsigned modifiers = 0);
   bool Char(const std::string& text, unsigned modifiers = 0);
+  // A key went down with Alt held: "syskey" to the focused control instead of "keydown"; false when none took it.
+  bool SysKey(unsigned key, unsigned modifiers = 0);
+  // The pointer has rested over the control under it: "mousehover", once until the pointer moves again.
+  void MouseHover();
+
+  // What the window shows for the pointer: the cursor shape and the tooltip of the control under it.
+  CursorType cursor() const { return hot_ ? hot_->GetCursorType() : CursorType::kArrow; }
+  std::string tooltip() const { return hot_ ? hot_->GetToolTipText() : std::string(); }
 
   Control* hot() const { return hot_; }
   Control* capture() const { return capture_; }
@@ -50,6 +59,7 @@ class InputRouter {
   Control* capture_ = nullptr;
   Control* focus_ = nullptr;
   Point last_point_;
+  bool hovered_ = false;
 };
 
 }  // namespace ui

@@ -23,6 +23,8 @@ namespace ui {
 namespace {
 
 constexpr std::chrono::milliseconds kCloseFadeDelay(300);
+// How long the pointer rests over a control before it counts as hovering ("mousehover").
+constexpr guint kHoverDelayMs = 400;
 // Runs after GTK's resize work and before it paints, so that a layout requested during event handling is drawn in
 // the same frame.
 constexpr int kLayoutPriority = G_PRIORITY_HIGH_IDLE + 10;
@@ -115,6 +117,7 @@ WindowImplBase::~WindowImplBase() {
   // Nothing the native window emits from here on may reach this object.
   signals_.reset();
   if (layout_source_) g_source_remove(std::exchange(layout_source_, 0));
+  StopHoverTimer();
   root_.reset();
   if (window_ && !destroyed_) gtk_widget_destroy(window_.get());
 }
@@ -260,6 +263,7 @@ bool WindowImplBase::BuildSkin(const std::string& skin_path) {
   std::unique_ptr<Control> built = WindowBuilder::CreateOwned(skin_path, this);
   if (!built) return false;
   const WindowSettings& settings = GetSettings();
+  Control* skin_root = built.get();
   std::unique_ptr<Control> root;
   if (settings.shadow_attached) {
     // The shadow box wraps the built root: its padding is the shadow's room, its background the shadow image.
@@ -278,6 +282,7 @@ bool WindowImplBase::BuildSkin(const std::string& skin_path) {
     root = std::move(built);
   }
   AttachRoot(std::move(root));
+  skin_root_ = skin_root;
   InitWindow();
   if (root_ && (root_->GetFixedWidth() == kLengthAuto || root_->GetFixedHeight() == kLengthAuto)) {
     Size size = root_->EstimateSize({99999, 99999});
@@ -291,6 +296,7 @@ bool WindowImplBase::BuildSkin(const std::string& skin_path) {
 }
 
 void WindowImplBase::AttachRoot(std::unique_ptr<Control> root) {
+  skin_root_ = nullptr;
   root_ = std::move(root);
   if (root_) root_->SetWindow(this, nullptr, true);
   NeedLayout();
@@ -456,6 +462,12 @@ void WindowImplBase::DoClose(int result) {
   closing_ = false;
   if (!window_ || destroyed_) return;
   close_result_ = result;
+  if (Control* target = skin_root_ ? skin_root_ : root_.get()) {
+    // The skin's handlers of "windowclose" (on its root) run first; a program handler may take the window down.
+    auto alive = GetWeakFlag();
+    target->SendEvent(EventType::kWindowClose);
+    if (alive.expired() || !window_ || destroyed_) return;
+  }
   if (!OnClose(result)) {
     if (root_ && !root_->IsOwnVisible()) root_->SetVisible(true);
     return;
@@ -471,6 +483,8 @@ void WindowImplBase::HandleDestroyed() {
   destroyed_ = true;
   signals_.reset();
   if (layout_source_) g_source_remove(std::exchange(layout_source_, 0));
+  StopHoverTimer();
+  skin_root_ = nullptr;
   root_.reset();
   // The kit deletes the object once the native window's teardown has unwound.
   if (base::ThreadManager::PostWeakTask(base::kUiThreadId, *this, [this]() { OnFinalMessage(); })) return;
@@ -735,11 +749,43 @@ bool WindowImplBase::HandleButtonRelease(const GdkEventButton* e) {
 bool WindowImplBase::HandleMotion(const GdkEventMotion* e) {
   SetMouseInside(true);
   router_.MouseMove(EventPoint(e->x, e->y), e->state);
+  UpdatePointerFeedback(true);
   return TRUE;
+}
+
+void WindowImplBase::UpdatePointerFeedback(bool restart_hover) {
+  if (!window_ || destroyed_) return;
+  GtkWidget* widget = window_.get();
+  if (const CursorType cursor = router_.cursor(); cursor != shown_cursor_) {
+    shown_cursor_ = cursor;
+    if (GdkWindow* gw = gtk_widget_get_window(widget)) {
+      const char* name = cursor == CursorType::kHand ? "pointer" : cursor == CursorType::kIBeam ? "text" : nullptr;
+      auto shape = base::GObjectPtr<GdkCursor>::Adopt(
+          name ? gdk_cursor_new_from_name(gdk_window_get_display(gw), name) : nullptr);
+      gdk_window_set_cursor(gw, shape.get());
+    }
+  }
+  if (std::string tooltip = router_.tooltip(); tooltip != shown_tooltip_) {
+    shown_tooltip_ = std::move(tooltip);
+    gtk_widget_set_tooltip_text(widget, shown_tooltip_.empty() ? nullptr : shown_tooltip_.c_str());
+  }
+  StopHoverTimer();
+  if (!restart_hover) return;
+  hover_source_ = g_timeout_add(kHoverDelayMs, +[](gpointer data) -> gboolean {
+    auto* self = static_cast<WindowImplBase*>(data);
+    self->hover_source_ = 0;
+    self->router_.MouseHover();
+    return G_SOURCE_REMOVE;
+  }, this);
+}
+
+void WindowImplBase::StopHoverTimer() {
+  if (hover_source_) g_source_remove(std::exchange(hover_source_, 0));
 }
 
 bool WindowImplBase::HandleLeave() {
   router_.MouseLeaveWindow();
+  UpdatePointerFeedback(false);
   SetMouseInside(false);
   return FALSE;
 }
@@ -769,6 +815,8 @@ bool WindowImplBase::HandleKey(const GdkEventKey* e, bool down) {
   if (focus_widget && focus_widget != window_.get()) return FALSE;
   if (down && OnKeyDown(e->keyval, e->state)) return TRUE;
   if (!down) return router_.KeyUp(e->keyval, e->state);
+  // With Alt held a key is a system key, as the menu keys of a window are.
+  if (e->state & GDK_MOD1_MASK) return router_.SysKey(e->keyval, e->state);
   bool handled = router_.KeyDown(e->keyval, e->state);
   const gunichar ch = gdk_keyval_to_unicode(e->keyval);
   if (ch >= 0x20 && ch != 0x7f && !(e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) {

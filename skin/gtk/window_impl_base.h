@@ -162,11 +162,15 @@ class WindowImplBase : public WindowHost, public base::SupportWeakCallback {
   base::GObjectPtr<GtkWidget> container_;
   std::unique_ptr<Signals> signals_;
   std::unique_ptr<Control> root_;
+  Control* skin_root_ = nullptr;  // the root the skin file built, inside the shadow box when there is one
   WindowImplBase* parent_ = nullptr;
   std::weak_ptr<base::WeakFlag> parent_alive_;
 
   // Hot tracking, presses with capture, clicks, focus and keys among the controls.
   InputRouter router_{[this]() { return root_.get(); }};
+  // Shows the cursor and tooltip of the control under the pointer and restarts the hover timer.
+  void UpdatePointerFeedback(bool restart_hover);
+  void StopHoverTimer();
 
   SizeState size_state_ = SizeState::kRestored;
   Rect last_pos_;
@@ -181,6 +185,10 @@ class WindowImplBase : public WindowHost, public base::SupportWeakCallback {
   int close_result_ = 0;
   bool destroyed_ = false;
   bool mouse_inside_ = false;
+  // The pointer's feedback: the cursor shape and tooltip shown, and the timer that tells a resting pointer.
+  CursorType shown_cursor_ = CursorType::kArrow;
+  std::string shown_tooltip_;
+  guint hover_source_ = 0;
 };
 
 }  // namespace ui
