@@ -18,6 +18,7 @@
 #include "base/thread_manager.h"
 #include "browser/client_app.h"
 #include "browser/quota_policy.h"
+#include "platform/message_box.h"
 #include "platform/module_path.h"
 
 namespace comp {
@@ -93,12 +94,7 @@ GLogWriterOutput WriteEngineLog(GLogLevelFlags level, const GLogField* fields, g
 
 void ShowMissingEngineMessage() {
   if (!gtk_init_check(nullptr, nullptr)) return;
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s",
-                                             "请解压Cef.rar压缩包");
-  gtk_window_set_title(GTK_WINDOW(dialog), "提示");
-  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
-  gtk_dialog_run(GTK_DIALOG(dialog));
-  gtk_widget_destroy(dialog);
+  platform::ShowMessageBox(nullptr, "请解压Cef.rar压缩包", "提示", platform::MessageBoxIcon::kNone);
 }
 
 void OnInitializeWebExtensions(WebKitWebContext* context, gpointer) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/gobject_ptr.h"
+#include "platform/native_window.h"
 #include "skin/controls/combo.h"
 #include "skin/core/box.h"
 #include "skin/core/render.h"
@@ -202,10 +203,7 @@ ComboDropDown* OpenComboDropDown(Combo& combo, std::unique_ptr<Control>& list) {
     oy += alloc.y;
   }
   const Rect screen = combo.GetPos().Offset(ox, oy);
-  GdkRectangle area{0, 0, 0, 0};
-  if (GdkMonitor* m = gdk_display_get_monitor_at_point(gdk_window_get_display(gw), screen.left, screen.top)) {
-    gdk_monitor_get_workarea(m, &area);
-  }
+  const GdkRectangle area = platform::WorkAreaAt(gdk_window_get_display(gw), screen.left, screen.top);
   const Rect work{area.x, area.y, area.x + area.width, area.y + area.height};
   const Rect place = PlaceDropBox(screen, combo.GetDropBoxSize(), combo.IsPopupTop(), work);
 

@@ -1,8 +1,5 @@
 #include "skin/gtk/window_impl_base.h"
 
-#include <gdk/gdkx.h>
-#include <X11/Xutil.h>
-
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -10,6 +7,7 @@
 
 #include "base/thread_manager.h"
 #include "platform/message_box.h"
+#include "platform/native_window.h"
 #include "skin/controls/combo.h"
 #include "skin/controls/rich_edit.h"
 #include "skin/core/box.h"
@@ -30,26 +28,12 @@ constexpr guint kHoverDelayMs = 400;
 constexpr int kLayoutPriority = G_PRIORITY_HIGH_IDLE + 10;
 constexpr int kNoLimit = 32767;
 
-GdkMonitor* MonitorFor(GtkWidget* window) {
-  GdkDisplay* display = gtk_widget_get_display(window);
-  if (GdkWindow* w = gtk_widget_get_window(window)) {
-    if (GdkMonitor* m = gdk_display_get_monitor_at_window(display, w)) return m;
-  }
-  if (GdkMonitor* m = gdk_display_get_primary_monitor(display)) return m;
-  return gdk_display_get_monitor(display, 0);
-}
-
 Rect WorkAreaOf(GtkWidget* window) {
-  GdkRectangle area{0, 0, 0, 0};
-  if (GdkMonitor* m = MonitorFor(window)) gdk_monitor_get_workarea(m, &area);
+  const GdkRectangle area = platform::WorkAreaOf(window);
   return {area.x, area.y, area.x + area.width, area.y + area.height};
 }
 
-bool WindowManagerMaximizes(GtkWidget* window) {
-  GdkScreen* screen = gtk_widget_get_screen(window);
-  if (!GDK_IS_X11_SCREEN(screen)) return true;
-  return gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE_MAXIMIZED_VERT"));
-}
+using platform::WindowManagerMaximizes;
 
 GdkWindowEdge EdgeOf(HitArea area) {
   switch (area) {
@@ -148,7 +132,7 @@ bool WindowImplBase::Create(WindowImplBase* parent, const std::string& window_te
     window_.reset();
     container_.reset();
     destroyed_ = false;
-    ShowMessageBox(nullptr, "Failed to load xml file " + skin_path, "Skin", MessageBoxIcon::kError);
+    platform::ShowMessageBox(nullptr, "Failed to load xml file " + skin_path, "Skin", platform::MessageBoxIcon::kError);
     return false;
   }
   WireStandardButtons();
@@ -200,14 +184,8 @@ void WindowImplBase::CreateNativeWindow(WindowImplBase* parent, const std::strin
     return TRUE;
   }, this);
   s.Connect(window_.get(), "realize", +[](GtkWidget* widget, WindowImplBase* self) {
-    GdkWindow* gw = gtk_widget_get_window(widget);
-    if (GDK_IS_X11_WINDOW(gw)) {
-      // The instance part of WM_CLASS is the window class name; tools find windows by it.
-      std::string instance = self->GetWindowClassName();
-      std::string klass = "Quellvarn";
-      XClassHint hint{instance.data(), klass.data()};
-      XSetClassHint(GDK_WINDOW_XDISPLAY(gw), GDK_WINDOW_XID(gw), &hint);
-    }
+    // The instance part of WM_CLASS is the window class name; tools find windows by it.
+    platform::SetWindowClass(widget, self->GetWindowClassName(), "Quellvarn");
   }, this, true);
   s.Connect(window_.get(), "configure-event", +[](GtkWidget*, GdkEventConfigure* e, WindowImplBase* self) -> gboolean {
     self->HandleConfigure(e);
@@ -421,9 +399,7 @@ void WindowImplBase::ShowWindow(bool show, bool activate) {
   if (!activate) return;
   // An activation asked for by the program: a fresh server timestamp keeps the window manager's focus-stealing
   // prevention from refusing it.
-  GdkWindow* gw = gtk_widget_get_window(window_.get());
-  if (gw && GDK_IS_X11_WINDOW(gw)) gtk_window_present_with_time(w, gdk_x11_get_server_time(gw));
-  else gtk_window_present(w);
+  platform::PresentWindow(w);
 }
 
 bool WindowImplBase::IsWindowVisible() const { return window_ && gtk_widget_get_visible(window_.get()); }
@@ -573,10 +549,7 @@ std::string WindowImplBase::GetWindowText() const {
 }
 
 unsigned long WindowImplBase::GetXid() const {
-  if (!window_) return 0;
-  GdkWindow* gw = gtk_widget_get_window(window_.get());
-  if (!gw || !GDK_IS_X11_WINDOW(gw)) return 0;
-  return GDK_WINDOW_XID(gw);
+  return window_ ? platform::XidOf(window_.get()) : 0;
 }
 
 HitArea WindowImplBase::HitTestPoint(Point p) const {
