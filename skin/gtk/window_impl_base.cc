@@ -1,9 +1,11 @@
 #include "skin/gtk/window_impl_base.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "base/thread_manager.h"
 #include "platform/message_box.h"
@@ -27,6 +29,12 @@ constexpr guint kHoverDelayMs = 400;
 // the same frame.
 constexpr int kLayoutPriority = G_PRIORITY_HIGH_IDLE + 10;
 constexpr int kNoLimit = 32767;
+
+// Every window object alive, in the order of construction (UI thread only).
+std::vector<WindowImplBase*>& LiveWindows() {
+  static std::vector<WindowImplBase*> windows;
+  return windows;
+}
 
 Rect WorkAreaOf(GtkWidget* window) {
   const GdkRectangle area = platform::WorkAreaOf(window);
@@ -92,18 +100,33 @@ struct WindowImplBase::Signals {
 };
 
 WindowImplBase::WindowImplBase() {
+  LiveWindows().push_back(this);
   // Combos of the kit open their lists in windows of this layer.
   Combo::SetDropDownMaker(&OpenComboDropDown);
   RichEdit::SetNativeMaker(&MakeRichEditNative);
 }
 
 WindowImplBase::~WindowImplBase() {
+  std::erase(LiveWindows(), this);
   // Nothing the native window emits from here on may reach this object.
   signals_.reset();
   if (layout_source_) g_source_remove(std::exchange(layout_source_, 0));
   StopHoverTimer();
   root_.reset();
   if (window_ && !destroyed_) gtk_widget_destroy(window_.get());
+}
+
+void WindowImplBase::DestroyAllWindows() {
+  // A copy: destroying one window takes its toasts along, and deleting one may delete others.
+  const std::vector<WindowImplBase*> open = LiveWindows();
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    auto& live = LiveWindows();
+    if (std::find(live.begin(), live.end(), *it) == live.end()) continue;
+    WindowImplBase* window = *it;
+    window->DestroyNativeWindow();
+    // Its final message was posted to a loop that no longer runs: deliver it here.
+    if (std::find(live.begin(), live.end(), window) != live.end()) window->OnFinalMessage();
+  }
 }
 
 bool WindowImplBase::OnClose(int) { return true; }
@@ -821,6 +844,9 @@ void WindowImplBase::ReleaseCapture(Control* control) { router_.ReleaseCapture(c
 void WindowImplBase::SetFocusControl(Control* control) {
   // Taking the keyboard for a control takes it from any native child.
   if (control && window_) gtk_window_set_focus(GTK_WINDOW(window_.get()), nullptr);
+  // Asked again for the control that already has it: it takes the keyboard again (a control with a native child,
+  // such as a browser, gives it to that child), as the line above took it away.
+  if (control && control == router_.focus()) router_.SetFocus(nullptr);
   router_.SetFocus(control);
 }
 
