@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "browser/error_page.h"
+#include "skin/core/tree_dump.h"
 #include "skin/core/global_manager.h"
 #include "skin/core/window_host.h"
 
