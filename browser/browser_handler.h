@@ -21,7 +21,7 @@
 #include "base/weak_callback.h"
 #include "browser/browser_types.h"
 #include "browser/page_recovery.h"
-#include "skin/geometry.h"
+#include "skin/markup/geometry.h"
 
 namespace comp {
 

@@ -6,8 +6,9 @@
 #include <string_view>
 
 #include "browser/error_page.h"
-#include "skin/global_manager.h"
-#include "skin/window_host.h"
+#include "skin/core/tree_dump.h"
+#include "skin/core/global_manager.h"
+#include "skin/core/window_host.h"
 
 namespace comp {
 
@@ -35,15 +36,30 @@ CefControlBase::~CefControlBase() = default;
 
 Browser* CefControlBase::GetBrowser() const { return browser_handler_ ? browser_handler_->GetBrowser() : nullptr; }
 
-std::string CefControlBase::GetInspectExtra() const {
-  Browser* browser = GetBrowser();
-  if (!browser) return {};
-  std::string extra = std::string("\"audio_muted\":") + (webkit_web_view_get_is_muted(browser) ? "true" : "false");
-  // Once the error page is on screen.
-  if (page_error_ && !error_page_loading_) {
-    extra += std::string(",\"page_error\":\"") + PageErrorKindName(*page_error_) + "\"";
-  }
-  return extra;
+const ui::AttributeTable& CefControlBase::Attributes() {
+  // Shown in the inspect dump, and only while there is a browser; no skin sets them.
+  static constexpr ui::AttributeEntry kEntries[] = {
+      {"audio_muted", nullptr,
+       [](const ui::Control& c) {
+         Browser* browser = static_cast<const CefControlBase&>(c).GetBrowser();
+         if (!browser) return std::string();
+         return std::string(webkit_web_view_get_is_muted(browser) ? "true" : "false");
+       },
+       true, ui::AttributeKind::kRaw},
+      {"page_error", nullptr,
+       [](const ui::Control& c) {
+         const auto& control = static_cast<const CefControlBase&>(c);
+         // Once the error page is on screen.
+         if (!control.GetBrowser() || !control.page_error_ || control.error_page_loading_) {
+           return std::string();
+         }
+         return ui::JsonString(PageErrorKindName(*control.page_error_));
+       },
+       true, ui::AttributeKind::kRaw},
+  };
+  static_assert(ui::IsSortedByName(kEntries));
+  static const ui::AttributeTable kTable(kEntries, &ui::Control::Attributes());
+  return kTable;
 }
 
 GtkWidget* CefControlBase::GetBrowserWindow() const {

@@ -16,7 +16,7 @@
 #include "bridge/cef_js_bridge.h"
 #include "browser/browser_handler.h"
 #include "browser/page_recovery.h"
-#include "skin/control.h"
+#include "skin/core/control.h"
 
 namespace comp {
 
@@ -55,7 +55,8 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
 
   std::string GetType() const override { return "CefControl"; }
   // The inspect dump shows whether the browser's audio is muted.
-  std::string GetInspectExtra() const override;
+  static const ui::AttributeTable& Attributes();
+  const ui::AttributeTable& GetAttributeTable() const override { return Attributes(); }
 
   // Navigation. LoadURL before the browser exists waits for it (in the order of the calls); the others do nothing
   // without a browser.

@@ -21,6 +21,7 @@
 #include "browser/certificate_trust.h"
 #include "browser/client_app.h"
 #include "browser/quota_policy.h"
+#include "platform/message_box.h"
 #include "platform/module_path.h"
 
 namespace comp {
@@ -102,12 +103,7 @@ GLogWriterOutput WriteEngineLog(GLogLevelFlags level, const GLogField* fields, g
 
 void ShowMessage(const std::string& text) {
   if (!gtk_init_check(nullptr, nullptr)) return;
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s",
-                                             text.c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), "提示");
-  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
-  gtk_dialog_run(GTK_DIALOG(dialog));
-  gtk_widget_destroy(dialog);
+  platform::ShowMessageBox(nullptr, text, "提示", platform::MessageBoxIcon::kNone);
 }
 
 void WriteLogLine(const std::string& line) {

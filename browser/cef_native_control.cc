@@ -1,13 +1,11 @@
 #include "browser/cef_native_control.h"
 
-#include "skin/window_host.h"
+#include "skin/core/element_registry.h"
+#include "skin/core/window_host.h"
 
 namespace comp {
 
-std::unique_ptr<ui::Control> CreateCefControl(const std::string& element) {
-  if (element == "CefControl") return std::make_unique<CefNativeControl>();
-  return nullptr;
-}
+void RegisterCefControl() { ui::RegisterElement<CefNativeControl>("CefControl"); }
 
 CefNativeControl::CefNativeControl() = default;
 

@@ -9,9 +9,9 @@
 
 namespace comp {
 
-// The browser windows' part of the control factory: the skin element "CefControl" becomes a CefNativeControl;
-// any other element gives null.
-std::unique_ptr<ui::Control> CreateCefControl(const std::string& element);
+// Registers the skin element "CefControl" (a CefNativeControl) with the kit's element registry; called once at
+// start-up, before any window is built.
+void RegisterCefControl();
 
 class CefNativeControl : public CefControlBase {
  public:

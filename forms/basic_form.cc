@@ -8,7 +8,7 @@
 #include "forms/routing_policy.h"
 #include "forms/window_rules.h"
 #include "platform/data_folder.h"
-#include "skin/box.h"
+#include "skin/core/box.h"
 
 namespace forms {
 

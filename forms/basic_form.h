@@ -7,7 +7,7 @@
 #include <string>
 
 #include "forms/config.h"
-#include "skin/window_impl_base.h"
+#include "skin/gtk/window_impl_base.h"
 
 namespace forms {
 

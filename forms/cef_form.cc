@@ -10,8 +10,8 @@
 #include "forms/routing_policy.h"
 #include "forms/window_rules.h"
 #include "platform/shell_open.h"
-#include "skin/box.h"
-#include "skin/toast.h"
+#include "skin/core/box.h"
+#include "skin/gtk/toast.h"
 
 namespace forms {
 
@@ -56,11 +56,6 @@ CefForm::~CefForm() = default;
 std::string CefForm::GetWindowClassName() const { return kLoginWindowClass; }
 std::string CefForm::GetSkinFolder() { return "cef"; }
 std::string CefForm::GetSkinFile() { return "cef.xml"; }
-
-std::unique_ptr<ui::Control> CefForm::CreateControl(const std::string& element) {
-  if (element == "CefControl") return std::make_unique<comp::CefNativeControl>();
-  return nullptr;
-}
 
 void CefForm::InitWindow() {
   ShowWindow(false, false);

@@ -10,7 +10,7 @@
 #include "forms/fullscreen_return.h"
 #include "forms/start_window_handle.h"
 #include "forms/toast_queue.h"
-#include "skin/shadow_wnd_base.h"
+#include "skin/gtk/shadow_wnd_base.h"
 
 namespace comp {
 class CefControlBase;
@@ -36,7 +36,6 @@ class CefForm : public ui::ShadowWndBase {
   std::string GetSkinFolder() override;
   std::string GetSkinFile() override;
   void InitWindow() override;
-  std::unique_ptr<ui::Control> CreateControl(const std::string& element) override;
   bool OnClose(int result) override;
   void OnActivate(bool active) override;
 

@@ -7,8 +7,8 @@
 #include "forms/game_title.h"
 #include "forms/routing_policy.h"
 #include "forms/window_rules.h"
-#include "skin/box.h"
-#include "skin/label.h"
+#include "skin/core/box.h"
+#include "skin/controls/label.h"
 
 namespace forms {
 
@@ -19,11 +19,6 @@ CefGameForm::~CefGameForm() = default;
 std::string CefGameForm::GetWindowClassName() const { return kGameWindowClass; }
 std::string CefGameForm::GetSkinFolder() { return "cef"; }
 std::string CefGameForm::GetSkinFile() { return "game.xml"; }
-
-std::unique_ptr<ui::Control> CefGameForm::CreateControl(const std::string& element) {
-  if (element == "CefControl") return std::make_unique<comp::CefNativeControl>();
-  return nullptr;
-}
 
 void CefGameForm::InitWindow() {
   if (auto* root = dynamic_cast<ui::Box*>(GetRoot())) {

@@ -7,7 +7,7 @@
 
 #include "forms/start_window_handle.h"
 #include "forms/toast_queue.h"
-#include "skin/shadow_wnd_base.h"
+#include "skin/gtk/shadow_wnd_base.h"
 
 namespace comp {
 class CefControlBase;
@@ -32,7 +32,6 @@ class CefGameForm : public ui::ShadowWndBase {
   std::string GetSkinFolder() override;
   std::string GetSkinFile() override;
   void InitWindow() override;
-  std::unique_ptr<ui::Control> CreateControl(const std::string& element) override;
   bool OnClose(int result) override;
   void OnSizeStateChanged(ui::SizeState state) override;
   void OnActivate(bool active) override;

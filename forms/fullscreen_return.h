@@ -11,7 +11,7 @@
 
 #include "base/gobject_ptr.h"
 #include "base/weak_callback.h"
-#include "skin/geometry.h"
+#include "skin/markup/geometry.h"
 
 namespace forms {
 

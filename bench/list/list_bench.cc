@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "skin/global_manager.h"
-#include "skin/label.h"
-#include "skin/list_box.h"
-#include "skin/window_impl_base.h"
+#include "skin/core/global_manager.h"
+#include "skin/controls/label.h"
+#include "skin/controls/list_box.h"
+#include "skin/gtk/window_impl_base.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "skin/global_manager.h"
-#include "skin/headless_host.h"
+#include "skin/core/global_manager.h"
+#include "skin/core/headless_host.h"
 
 namespace {
 

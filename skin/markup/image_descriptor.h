@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "skin/geometry.h"
+#include "skin/markup/geometry.h"
 
 namespace ui::markup {
 

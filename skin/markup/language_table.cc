@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "skin/markup/io.h"
-#include "skin/markup/utf8.h"
+#include "base/utf8.h"
 
 namespace ui::markup {
 namespace {

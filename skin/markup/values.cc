@@ -3,7 +3,7 @@
 #include <charconv>
 #include <climits>
 
-#include "skin/markup/utf8.h"
+#include "base/utf8.h"
 
 namespace ui::markup {
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "skin/geometry.h"
+#include "skin/markup/geometry.h"
 #include "skin/markup/xml_reader.h"
 
 namespace ui::markup {

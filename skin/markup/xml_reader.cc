@@ -6,7 +6,7 @@
 
 #include "skin/markup/io.h"
 #include "skin/markup/paths.h"
-#include "skin/markup/utf8.h"
+#include "base/utf8.h"
 
 namespace ui::markup {
 namespace {

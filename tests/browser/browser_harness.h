@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/thread_manager.h"
-#include "skin/window_host.h"
+#include "skin/core/window_host.h"
 
 namespace qv_test {
 

@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "browser/cef_native_control.h"
+#include "skin/core/element_registry.h"
 #include "browser/quota_policy.h"
-#include "skin/window_host.h"
+#include "skin/core/window_host.h"
 
 namespace {
 
@@ -60,9 +61,10 @@ class HeadlessHost : public ui::WindowHost {
   ui::Control* FindControl(const std::string&) const override { return nullptr; }
 };
 
-TEST(CefControlHeadless, MadeByTheFactoryAndSafeWithoutABrowser) {
-  EXPECT_EQ(comp::CreateCefControl("Button"), nullptr);
-  std::unique_ptr<ui::Control> made = comp::CreateCefControl("CefControl");
+TEST(CefControlHeadless, MadeByTheRegistryAndSafeWithoutABrowser) {
+  EXPECT_FALSE(ui::ElementRegistry::IsRegistered("CefControl"));
+  comp::RegisterCefControl();
+  std::unique_ptr<ui::Control> made = ui::ElementRegistry::Create("CefControl");
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->GetType(), "CefControl");
   auto* control = static_cast<comp::CefNativeControl*>(made.get());

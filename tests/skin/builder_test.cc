@@ -5,32 +5,43 @@
 #include <utility>
 #include <vector>
 
-#include "skin/box.h"
-#include "skin/button.h"
-#include "skin/label.h"
-#include "skin/window_builder.h"
+#include "skin/core/box.h"
+#include "skin/controls/button.h"
+#include "skin/controls/label.h"
+#include "skin/core/element_registry.h"
+#include "skin/core/window_builder.h"
 #include "tests/skin/skin_fixture.h"
 
 namespace ui::test {
 namespace {
 
-// A control made by the factory hook that records every attribute offered to it, in order.
+// A control registered as "Probe" that records the attributes it is offered, in order, before its control set
+// takes them.
 class Probe : public Control {
  public:
   std::string GetType() const override { return "Probe"; }
-  bool SetAttribute(const std::string& name, const std::string& value) override {
-    seen.emplace_back(name, value);
-    return Control::SetAttribute(name, value);
+  static const AttributeTable& Attributes() {
+    static constexpr AttributeEntry kEntries[] = {
+        {"class", [](Control& c, std::string_view v) { Forward(c, "class", v); }},
+        {"dataid", [](Control& c, std::string_view v) { Forward(c, "dataid", v); }},
+        {"name", [](Control& c, std::string_view v) { Forward(c, "name", v); }},
+        {"value", [](Control& c, std::string_view v) { Forward(c, "value", v); }},
+    };
+    static const AttributeTable kTable(kEntries, &Control::Attributes());
+    return kTable;
   }
+  const AttributeTable& GetAttributeTable() const override { return Attributes(); }
   std::vector<std::pair<std::string, std::string>> seen;
+
+ private:
+  static void Forward(Control& c, std::string_view name, std::string_view value) {
+    static_cast<Probe&>(c).seen.emplace_back(name, value);
+    if (const AttributeEntry* e = Control::Attributes().FindSetter(name)) e->set(c, value);
+  }
 };
 
-ControlFactory ProbeFactory() {
-  return [](const std::string& element) -> std::unique_ptr<Control> {
-    if (element == "Probe") return std::make_unique<Probe>();
-    return nullptr;
-  };
-}
+// Registered for the whole test binary, as a layer above the kit registers its elements.
+[[maybe_unused]] const bool kProbeRegistered = (RegisterElement<Probe>("Probe"), true);
 
 constexpr char kGlobal[] = R"(<?xml version="1.0"?>
 <Global defaultfontcolor="black">
@@ -42,9 +53,9 @@ constexpr char kGlobal[] = R"(<?xml version="1.0"?>
 class BuilderTest : public SkinTest {
  protected:
   // Builds XML text into a fresh host; the root is the first control.
-  Control* Build(const std::string& xml, const ControlFactory& hook = ProbeFactory()) {
+  Control* Build(const std::string& xml) {
     host_ = std::make_unique<HeadlessHost>();
-    if (!host_->LoadSkin(xml, "", hook)) return nullptr;
+    if (!host_->LoadSkin(xml, "")) return nullptr;
     return host_->root();
   }
   template <typename T = Control>
@@ -337,7 +348,7 @@ TEST_F(BuilderTest, BuildsIntoAParentOrAnExistingRoot) {
   HeadlessHost host;
   host.SetRoot(std::make_unique<VBox>());
   auto* root = static_cast<Box*>(host.root());
-  Control* first = WindowBuilder::Create(R"(<Window><Label name="x"/><Label name="y"/></Window>)", nullptr, &host,
+  Control* first = WindowBuilder::Create(R"(<Window><Label name="x"/><Label name="y"/></Window>)", &host,
                                          root);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->GetName(), "x");
@@ -345,7 +356,7 @@ TEST_F(BuilderTest, BuildsIntoAParentOrAnExistingRoot) {
 
   auto existing = std::make_unique<HBox>();
   Control* result = WindowBuilder::Create(R"(<Window><VBox name="r" padding="1,2,3,4"><Label name="z"/></VBox>
-      <Label name="ignored"/></Window>)", nullptr, &host, nullptr, existing.get());
+      <Label name="ignored"/></Window>)", &host, nullptr, existing.get());
   EXPECT_EQ(result, existing.get());
   EXPECT_EQ(existing->GetName(), "r");
   EXPECT_EQ(existing->GetPadding(), (Rect{1, 2, 3, 4}));

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "base/thread_manager.h"
-#include "skin/box.h"
-#include "skin/button.h"
+#include "skin/core/box.h"
+#include "skin/controls/button.h"
+#include "skin/controls/progress.h"
 #include "tests/skin/skin_fixture.h"
 
 namespace ui::test {
@@ -253,6 +254,90 @@ TEST_F(InputTest, FadeVisibleRunsTheShowHideAnimationsTheSkinSwitchedOn) {
   // Hidden, it no longer takes the mouse, and its siblings close the gap at the next layout.
   host_.Layout({450, 20});
   EXPECT_EQ(host_.FindControl("o1")->GetPos().left, 0);
+}
+
+// The pointer's feedback and the events that go with it: "setcursor" on every move, "mousehover" once per rest,
+// the cursor and tooltip of the control under the pointer; "syskey" for keys with Alt; "valuechange" from a
+// progress bar whose value changes.
+class PointerFeedbackTest : public SkinTest {
+ protected:
+  void SetUp() override {
+    SkinTest::SetUp();
+    Start("", "tip.id=From the table\n");
+    ASSERT_TRUE(host_.LoadSkin(R"(<Window><HBox name="root">
+        <Button name="link" width="50" height="20" cursortype="hand" tooltiptext="Open"/>
+        <Label name="byid" width="50" height="20" cursortype="ibeam" tooltiptextid="tip.id"/>
+        <Control name="plain" width="50" height="20" cursortype="wait"/>
+        <Progress name="bar" width="50" height="20"/>
+      </HBox></Window>)"));
+    host_.Layout({200, 20});
+    static_cast<Box*>(host_.root())->AttachBubbledEvent(EventType::kAll, [this](EventArgs& e) {
+      if (e.type == EventType::kSetCursor || e.type == EventType::kMouseHover || e.type == EventType::kSysKey ||
+          e.type == EventType::kValueChange) {
+        events_.push_back(e.sender->GetName() + ":" + std::to_string(static_cast<int>(e.type)));
+      }
+      return true;
+    });
+  }
+  std::string Ev(const std::string& name, EventType t) { return name + ":" + std::to_string(static_cast<int>(t)); }
+
+  HeadlessHost host_;
+  std::vector<std::string> events_;
+};
+
+TEST_F(PointerFeedbackTest, CursorTooltipAndHoverFollowTheControlUnderThePointer) {
+  auto& in = host_.input();
+  struct Case {
+    Point at;
+    CursorType cursor;
+    const char* tooltip;
+  } kCases[] = {
+      {{10, 10}, CursorType::kHand, "Open"},
+      {{60, 10}, CursorType::kIBeam, "From the table"},
+      {{110, 10}, CursorType::kArrow, ""},  // "wait" is no keyword: the arrow stays
+      {{300, 10}, CursorType::kArrow, ""},  // outside every control
+  };
+  for (const Case& c : kCases) {
+    in.MouseMove(c.at);
+    EXPECT_EQ(in.cursor(), c.cursor) << c.at.x;
+    EXPECT_EQ(in.tooltip(), c.tooltip) << c.at.x;
+  }
+
+  events_.clear();
+  in.MouseMove({10, 10});
+  in.MouseMove({12, 10});
+  in.MouseHover();
+  in.MouseHover();  // still resting: no second hover
+  in.MouseMove({13, 10});
+  in.MouseHover();
+  const std::vector<std::string> expected = {Ev("link", EventType::kSetCursor), Ev("link", EventType::kSetCursor),
+                                             Ev("link", EventType::kMouseHover), Ev("link", EventType::kSetCursor),
+                                             Ev("link", EventType::kMouseHover)};
+  EXPECT_EQ(events_, expected);
+
+  // No hover while a press holds the capture, nor once the pointer has left the window.
+  events_.clear();
+  in.ButtonDown({13, 10});
+  in.MouseHover();
+  in.ButtonUp({13, 10});
+  in.MouseLeaveWindow();
+  in.MouseHover();
+  EXPECT_EQ(std::count(events_.begin(), events_.end(), Ev("link", EventType::kMouseHover)), 0);
+}
+
+TEST_F(PointerFeedbackTest, SystemKeysGoToTheFocusAndProgressValuesRaiseValueChange) {
+  auto& in = host_.input();
+  EXPECT_FALSE(in.SysKey(GDK_KEY_F4));  // nothing focused
+  host_.FindControl("link")->SetFocus();
+  EXPECT_TRUE(in.SysKey(GDK_KEY_F4));
+
+  auto* bar = static_cast<Progress*>(host_.FindControl("bar"));
+  bar->SetValue(40);
+  bar->SetValue(40);  // unchanged: no event
+  bar->SetAttribute("value", "41");
+  const std::vector<std::string> expected = {Ev("link", EventType::kSysKey), Ev("bar", EventType::kValueChange),
+                                             Ev("bar", EventType::kValueChange)};
+  EXPECT_EQ(events_, expected);
 }
 
 }  // namespace

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "skin/box.h"
-#include "skin/dirty_region.h"
-#include "skin/label.h"
-#include "skin/render.h"
+#include "skin/core/box.h"
+#include "skin/core/element_registry.h"
+#include "skin/core/dirty_region.h"
+#include "skin/controls/label.h"
+#include "skin/core/render.h"
 #include "tests/skin/skin_fixture.h"
 
 namespace ui::test {
@@ -41,8 +42,8 @@ class LayoutTest : public SkinTest {
     SkinTest::SetUp();
     Start(R"(<Global><Font id="f" name="DejaVu Sans" size="12" default="true"/></Global>)");
   }
-  void Build(const std::string& xml, Size size, const ControlFactory& hook = nullptr) {
-    ASSERT_TRUE(host_.LoadSkin("<Window>" + xml + "</Window>", "", hook));
+  void Build(const std::string& xml, Size size) {
+    ASSERT_TRUE(host_.LoadSkin("<Window>" + xml + "</Window>", ""));
     host_.Layout(size);
   }
   Rect Pos(const std::string& name) {
@@ -157,15 +158,12 @@ class CountingBox : public VBox {
 };
 
 TEST_F(LayoutTest, OnlyTheChangedSubtreeLaysOutAgainAndOnlyItsPixelsRepaint) {
-  auto hook = [](const std::string& element) -> std::unique_ptr<Control> {
-    if (element == "CountingBox") return std::make_unique<CountingBox>();
-    return nullptr;
-  };
+  RegisterElement<CountingBox>("CountingBox");
   Build(R"(<HBox>
       <CountingBox name="left"><Label name="l1" text="a"/><Control/></CountingBox>
       <CountingBox name="right"><Label name="r1" text="b" bkcolor="x"/><Control/></CountingBox>
     </HBox>)",
-        {200, 100}, hook);
+        {200, 100});
   auto* left = static_cast<CountingBox*>(host_.FindControl("left"));
   auto* right = static_cast<CountingBox*>(host_.FindControl("right"));
   host_.Paint();

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "skin/image.h"
+#include "skin/core/image.h"
 #include "tests/skin/skin_fixture.h"
 
 namespace ui::test {

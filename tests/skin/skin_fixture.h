@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "skin/global_manager.h"
-#include "skin/headless_host.h"
+#include "skin/core/global_manager.h"
+#include "skin/core/headless_host.h"
 
 namespace ui::test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "skin/rich_edit.h"
+#include "skin/controls/rich_edit.h"
 #include "tests/skin/skin_fixture.h"
 
 namespace ui::test {
@@ -239,7 +239,9 @@ TEST_F(EditLogicTest, ProgramOperationsKeepTextSelectionAndLimit) {
   edit.SetText("päss");
   EXPECT_EQ(edit.GetText(), "päss");
   EXPECT_EQ(edit.GetDisplayText(), "\u25CF\u25CF\u25CF\u25CF");
-  EXPECT_EQ(edit.GetInspectExtra().find("päss"), std::string::npos);
+  // The inspect dump reads the drawn text only.
+  EXPECT_EQ(edit.GetAttribute("edit_text"), "\u25CF\u25CF\u25CF\u25CF");
+  EXPECT_EQ(edit.GetAttribute("password"), "true");
 }
 
 // Keys the window routes to a focused edit without a native widget.

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "skin/list_box.h"
-#include "skin/rich_edit.h"
+#include "skin/controls/list_box.h"
+#include "skin/controls/rich_edit.h"
 #include "tests/skin_window/window_fixture.h"
 
 namespace qvtest {

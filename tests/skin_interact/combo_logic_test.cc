@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "skin/combo.h"
-#include "skin/label.h"
-#include "skin/list_box.h"
+#include "skin/controls/combo.h"
+#include "skin/controls/label.h"
+#include "skin/controls/list_box.h"
 #include "tests/skin_interact/logic_fixture.h"
 
 namespace ui::test {
@@ -148,7 +148,7 @@ TEST_F(ComboPaintTest, HeadlessComboDrawsItsTextAndOpensNothing) {
   host_->input().ButtonUp({r.left + 5, r.top + 5});
   EXPECT_FALSE(c->IsDropDownOpen());
   EXPECT_FALSE(c->ShowDropDown());
-  EXPECT_EQ(c->GetDropWindow(), nullptr);
+  EXPECT_EQ(c->GetDropDown(), nullptr);
   c->CloseDropDown();
   c->RemoveAll();
   Paint();

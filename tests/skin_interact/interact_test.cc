@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "skin/combo.h"
-#include "skin/list_box.h"
-#include "skin/scrollbar.h"
-#include "skin/slider.h"
+#include "skin/controls/combo.h"
+#include "skin/controls/list_box.h"
+#include "skin/controls/scrollbar.h"
+#include "skin/controls/slider.h"
 #include "tests/skin_window/window_fixture.h"
 
 namespace qvtest {
@@ -98,7 +98,7 @@ class InteractTest : public ::testing::Test {
     MouseClick(ScreenCenter(*w, combo->GetName()));
     ui::WindowImplBase* drop = nullptr;
     WaitFor([&]() {
-      drop = combo->GetDropWindow();
+      drop = dynamic_cast<ui::WindowImplBase*>(combo->GetDropDown());
       return drop && drop->IsWindowVisible() && !combo->GetListBox()->GetPos().IsEmpty();
     });
     EXPECT_NE(drop, nullptr) << "drop-down not open";

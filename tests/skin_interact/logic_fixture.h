@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/thread_manager.h"
-#include "skin/headless_host.h"
+#include "skin/core/headless_host.h"
 #include "tests/skin/skin_fixture.h"
 
 namespace ui::test {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "skin/child_box.h"
+#include "skin/controls/child_box.h"
 #include "tests/skin_interact/logic_fixture.h"
 
 namespace ui::test {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "skin/button.h"
-#include "skin/image.h"
-#include "skin/label.h"
+#include "skin/controls/button.h"
+#include "skin/core/image.h"
+#include "skin/controls/label.h"
 
 namespace ui {
 namespace {

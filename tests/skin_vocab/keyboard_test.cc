@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "skin/label.h"
-#include "skin/list_box.h"
-#include "skin/slider.h"
+#include "skin/controls/label.h"
+#include "skin/controls/list_box.h"
+#include "skin/controls/slider.h"
 #include "tests/skin_vocab/vocab_fixture.h"
 
 namespace ui::test {

@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "skin/label.h"
-#include "skin/list_box.h"
-#include "skin/scrollbar.h"
-#include "skin/slider.h"
-#include "skin/tile_layout.h"
+#include "skin/controls/label.h"
+#include "skin/controls/list_box.h"
+#include "skin/controls/scrollbar.h"
+#include "skin/controls/slider.h"
+#include "skin/controls/tile_layout.h"
 #include "tests/skin_vocab/vocab_fixture.h"
 
 namespace ui::test {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "skin/circle_progress.h"
-#include "skin/progress.h"
-#include "skin/slider.h"
+#include "skin/controls/circle_progress.h"
+#include "skin/controls/progress.h"
+#include "skin/controls/slider.h"
 #include "tests/skin_vocab/vocab_fixture.h"
 
 namespace ui::test {
@@ -122,9 +122,10 @@ TEST_F(ProgressTest, SliderTakesPressDragAndWheelWithinItsRange) {
   in.ScrollWheel({50, 10}, 120);
   EXPECT_EQ(s->GetValue(), 100);
   EXPECT_EQ(changes, 4);
-  // Program code sets values quietly.
+  // A value set by program code raises it too, as on a progress bar; the same value again does not.
   s->SetValue(20);
-  EXPECT_EQ(changes, 4);
+  s->SetValue(20);
+  EXPECT_EQ(changes, 5);
   // Disabled, the slider ignores the mouse.
   s->SetEnabled(false);
   in.ButtonDown({90, 10});

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "skin/box.h"
-#include "skin/headless_host.h"
+#include "skin/core/box.h"
+#include "skin/core/headless_host.h"
 #include "tests/skin/skin_fixture.h"
 
 namespace ui::test {

@@ -1,10 +1,10 @@
 // Pure parts of the window base: the rounded window shape and the inspect dump's JSON.
 #include <gtest/gtest.h>
 
-#include "skin/box.h"
-#include "skin/tree_dump.h"
-#include "skin/label.h"
-#include "skin/window_impl_base.h"
+#include "skin/core/box.h"
+#include "skin/core/tree_dump.h"
+#include "skin/controls/label.h"
+#include "skin/gtk/window_impl_base.h"
 
 namespace ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "skin/hit_test.h"
+#include "skin/core/hit_test.h"
 
 #include <gtest/gtest.h>
 

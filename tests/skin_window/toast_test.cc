@@ -1,9 +1,9 @@
 // The kit's toast on Xvfb with openbox.
-#include "skin/toast.h"
+#include "skin/gtk/toast.h"
 
 #include <gtest/gtest.h>
 
-#include "skin/label.h"
+#include "skin/controls/label.h"
 #include "tests/skin_window/window_fixture.h"
 
 namespace qvtest {

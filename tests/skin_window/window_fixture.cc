@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "skin/global_manager.h"
+#include "skin/core/global_manager.h"
 
 namespace qvtest {
 

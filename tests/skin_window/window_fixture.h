@@ -11,7 +11,7 @@
 #include <string>
 
 #include "base/thread_manager.h"
-#include "skin/window_impl_base.h"
+#include "skin/gtk/window_impl_base.h"
 
 namespace qvtest {
 

@@ -3,8 +3,9 @@
 
 #include <cstdlib>
 
-#include "skin/box.h"
-#include "skin/shadow_wnd_base.h"
+#include "skin/controls/label.h"
+#include "skin/core/box.h"
+#include "skin/gtk/shadow_wnd_base.h"
 #include "tests/skin_window/window_fixture.h"
 
 namespace qvtest {
@@ -272,6 +273,58 @@ TEST_F(SkinWindowTest, CloseRefusedKeepsTheWindowAndShowsTheRootAgain) {
     EXPECT_TRUE(WaitFor([&]() { return !Alive(); }));
     EXPECT_EQ(record_->close_calls, 2);
     EXPECT_EQ(record_->close_result, 0);
+  });
+}
+
+// The pointer over a control shows its cursor and tooltip and, resting, raises "mousehover"; closing raises
+// "windowclose" on the skin's root before the window decides.
+const char kFeedbackXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window size="372,272">
+  <VBox bkcolor="white" name="body">
+    <Event type="windowclose" receiver="status" applyattribute="text=&quot;closing&quot;"/>
+    <Button name="link" width="120" height="40" bkcolor="green" text="Link" cursortype="hand" tooltiptext="Open it">
+      <Event type="mousehover" receiver="status" applyattribute="text=&quot;hovered&quot;"/>
+    </Button>
+    <Label name="status" text="idle" height="40"/>
+    <Button name="closebtn" width="20" height="20" bkcolor="red"/>
+  </VBox>
+</Window>
+)";
+
+TEST_F(SkinWindowTest, PointerFeedbackAndTheCloseEvent) {
+  skins_.Add("test/feedback.xml", kFeedbackXml);
+  RunOnUiThread([&]() {
+    TestWindow* w = Open("feedback.xml");
+    ASSERT_TRUE(w);
+    auto* status = dynamic_cast<ui::Label*>(w->FindControl("status"));
+    ASSERT_NE(status, nullptr);
+    GtkWidget* widget = GTK_WIDGET(w->GetNativeWindow());
+    GdkWindow* gw = gtk_widget_get_window(widget);
+    auto tooltip = [&]() {
+      gchar* t = gtk_widget_get_tooltip_text(widget);
+      std::string text = t ? t : "";
+      g_free(t);
+      return text;
+    };
+
+    const Point link = ScreenCenter(*w, "link");
+    ShellPumping("xdotool mousemove " + std::to_string(link.x) + " " + std::to_string(link.y));
+    EXPECT_TRUE(WaitFor([&]() { return status->GetText() == "hovered"; })) << status->GetText();
+    EXPECT_EQ(tooltip(), "Open it");
+    EXPECT_NE(gdk_window_get_cursor(gw), nullptr);
+
+    const Point plain = ScreenCenter(*w, "status");
+    ShellPumping("xdotool mousemove " + std::to_string(plain.x) + " " + std::to_string(plain.y));
+    EXPECT_TRUE(WaitFor([&]() { return tooltip().empty(); }));
+    EXPECT_EQ(gdk_window_get_cursor(gw), nullptr);
+
+    record_->keep_open = true;
+    w->Close(1);
+    EXPECT_TRUE(WaitFor([&]() { return record_->close_calls == 1; }));
+    EXPECT_EQ(status->GetText(), "closing");
+    record_->keep_open = false;
+    w->Close(1);
+    EXPECT_TRUE(WaitFor([&]() { return !Alive(); }));
   });
 }
 

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "skin/box.h"
-#include "skin/global_manager.h"
-#include "skin/headless_host.h"
+#include "skin/core/box.h"
+#include "skin/core/global_manager.h"
+#include "skin/core/headless_host.h"
 #include "skin/markup/values.h"
-#include "skin/window_builder.h"
+#include "skin/core/window_builder.h"
 
 namespace fs = std::filesystem;
 

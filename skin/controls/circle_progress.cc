@@ -1,0 +1,149 @@
+#include "skin/controls/circle_progress.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "skin/core/global_manager.h"
+#include "skin/core/image.h"
+#include "skin/markup/paths.h"
+#include "skin/markup/values.h"
+
+namespace ui {
+
+CircleProgress::CircleProgress() = default;
+CircleProgress::~CircleProgress() = default;
+
+const AttributeTable& CircleProgress::Attributes() {
+  using namespace markup;
+  static constexpr AttributeEntry kEntries[] = {
+      {"bgcolor", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<CircleProgress&>(c);
+         x.bg_color_ = GlobalManager::GetTextColor(TrimLeadingSpace(std::string(v)));
+         x.Invalidate();
+       }},
+      {"circlewidth", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<CircleProgress&>(c);
+         x.circle_width_ = std::clamp(ParseInt(v), 0, kMaxSkinLength);
+         x.Invalidate();
+       }, [](const Control& c) {
+         const auto& x = static_cast<const CircleProgress&>(c);
+         return std::to_string(x.circle_width_);
+       }},
+      {"circular", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<CircleProgress&>(c);
+         x.circular_ = ParseBool(v);
+         x.Invalidate();
+       }, [](const Control& c) {
+         const auto& x = static_cast<const CircleProgress&>(c);
+         return std::string(x.circular_ ? "true" : "false");
+       }},
+      {"clockwise", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<CircleProgress&>(c);
+         x.clockwise_ = ParseBool(v);
+         x.Invalidate();
+       }, [](const Control& c) {
+         const auto& x = static_cast<const CircleProgress&>(c);
+         return std::string(x.clockwise_ ? "true" : "false");
+       }},
+      {"fgcolor", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<CircleProgress&>(c);
+         x.fg_color_ = GlobalManager::GetTextColor(TrimLeadingSpace(std::string(v)));
+         x.Invalidate();
+       }},
+      {"gradientcolor", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<CircleProgress&>(c);
+         x.gradient_color_ = GlobalManager::GetTextColor(TrimLeadingSpace(std::string(v)));
+         x.Invalidate();
+         x.has_gradient_ = true;
+       }},
+      {"indicator", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<CircleProgress&>(c);
+         x.SetIndicator(std::string(v));
+       }, [](const Control& c) {
+         const auto& x = static_cast<const CircleProgress&>(c);
+         return x.indicator_path_;
+       }},
+  };
+  static_assert(IsSortedByName(kEntries));
+  static const AttributeTable kTable(kEntries, &Progress::Attributes());
+  return kTable;
+}
+
+void CircleProgress::SetIndicator(const std::string& value) {
+  indicator_path_.clear();
+  indicator_.reset();
+  if (!value.empty()) {
+    std::string path = value;
+    if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) {
+      path = markup::ResolveImagePath(value, GlobalManager::GetResourcePath(), GetWindowResourcePath());
+    }
+    indicator_ = ImageCache::Get(path);
+    if (indicator_) indicator_path_ = path;
+  }
+  Invalidate();
+}
+
+double CircleProgress::ArcEndDegrees() const {
+  const double sweep = 360.0 * Fraction();
+  return clockwise_ ? sweep : -sweep;
+}
+
+void CircleProgress::PaintStatusImage(cairo_t* cr) {
+  if (!circular_) {
+    Progress::PaintStatusImage(cr);
+    return;
+  }
+  LabelTemplate<Control>::PaintStatusImage(cr);
+  const double w = std::max(1, circle_width_);
+  const double cx = (rect_.left + rect_.right) / 2.0, cy = (rect_.top + rect_.bottom) / 2.0;
+  const double radius = std::min(rect_.width(), rect_.height()) / 2.0 - w / 2.0;
+  if (radius <= 0) return;
+  constexpr double kTop = -M_PI / 2;
+  cairo_save(cr);
+  cairo_set_line_width(cr, w);
+  if (bg_color_ != 0) {
+    cairo_new_path(cr);
+    cairo_arc(cr, cx, cy, radius, 0, 2 * M_PI);
+    SetSourceArgb(cr, bg_color_);
+    cairo_stroke(cr);
+  }
+  const double end = kTop + ArcEndDegrees() * M_PI / 180.0;
+  if (fg_color_ != 0 && Fraction() > 0) {
+    cairo_new_path(cr);
+    if (clockwise_) {
+      cairo_arc(cr, cx, cy, radius, kTop, end);
+    } else {
+      cairo_arc_negative(cr, cx, cy, radius, kTop, end);
+    }
+    if (has_gradient_) {
+      cairo_pattern_t* p = cairo_pattern_create_linear(rect_.left, rect_.top, rect_.right, rect_.bottom);
+      auto stop = [p](double at, Argb c) {
+        cairo_pattern_add_color_stop_rgba(p, at, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
+                                          (c & 0xFF) / 255.0, ((c >> 24) & 0xFF) / 255.0);
+      };
+      stop(0, fg_color_);
+      stop(1, gradient_color_);
+      cairo_set_source(cr, p);
+      cairo_stroke(cr);
+      cairo_pattern_destroy(p);
+    } else {
+      SetSourceArgb(cr, fg_color_);
+      cairo_stroke(cr);
+    }
+  }
+  cairo_restore(cr);
+  if (indicator_ && indicator_->frame(0)) {
+    // The indicator's centre sits on the arc end, turned by the arc's angle (upright at the top).
+    const double ex = cx + radius * std::cos(end), ey = cy + radius * std::sin(end);
+    cairo_save(cr);
+    cairo_translate(cr, ex, ey);
+    cairo_rotate(cr, ArcEndDegrees() * M_PI / 180.0);
+    cairo_set_source_surface(cr, indicator_->frame(0), -indicator_->width() / 2.0, -indicator_->height() / 2.0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+}
+
+}  // namespace ui

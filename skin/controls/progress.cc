@@ -1,0 +1,140 @@
+#include "skin/controls/progress.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "skin/core/global_manager.h"
+#include "skin/markup/values.h"
+#include "skin/core/part_image.h"
+
+namespace ui {
+
+std::string TrimLeadingSpace(const std::string& value) {
+  size_t i = 0;
+  while (i < value.size() && static_cast<unsigned char>(value[i]) <= 32) ++i;
+  return value.substr(i);
+}
+
+Progress::Progress() {
+  fixed_height_ = 12;
+  text_style_.flags = TextStyle::kCenter | TextStyle::kTop | TextStyle::kSingleLine;
+  end_ellipsis_ = false;
+}
+
+const AttributeTable& Progress::Attributes() {
+  using namespace markup;
+  static constexpr AttributeEntry kEntries[] = {
+      {"hor", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<Progress&>(c);
+         x.SetHorizontal(ParseBool(v));
+       }, [](const Control& c) {
+         const auto& x = static_cast<const Progress&>(c);
+         return std::string(x.horizontal_ ? "true" : "false");
+       }},
+      {"isstretchfore", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<Progress&>(c);
+         x.stretch_fore_ = ParseBool(v);
+         x.Invalidate();
+       }, [](const Control& c) {
+         const auto& x = static_cast<const Progress&>(c);
+         return std::string(x.stretch_fore_ ? "true" : "false");
+       }},
+      {"max", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<Progress&>(c);
+         x.SetMaxValue(ParseInt(v));
+       }, [](const Control& c) {
+         const auto& x = static_cast<const Progress&>(c);
+         return std::to_string(x.max_);
+       }},
+      {"min", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<Progress&>(c);
+         x.SetMinValue(ParseInt(v));
+       }, [](const Control& c) {
+         const auto& x = static_cast<const Progress&>(c);
+         return std::to_string(x.min_);
+       }},
+      {"progresscolor", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<Progress&>(c);
+         x.progress_color_ = TrimLeadingSpace(std::string(v));
+         x.Invalidate();
+       }, [](const Control& c) {
+         const auto& x = static_cast<const Progress&>(c);
+         return x.progress_color_;
+       }},
+      {"progressimage", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<Progress&>(c);
+         x.progress_image_.SetDescriptor(std::string(v));
+         x.Invalidate();
+       }, [](const Control& c) {
+         const auto& x = static_cast<const Progress&>(c);
+         return x.progress_image_.descriptor();
+       }},
+      {"value", [](Control& c, std::string_view v) {
+         [[maybe_unused]] auto& x = static_cast<Progress&>(c);
+         x.SetValue(ParseInt(v));
+       }, [](const Control& c) {
+         const auto& x = static_cast<const Progress&>(c);
+         return std::to_string(x.value_);
+       }},
+  };
+  static_assert(IsSortedByName(kEntries));
+  static const AttributeTable kTable(kEntries, &LabelTemplate<Control>::Attributes());
+  return kTable;
+}
+
+void Progress::SetHorizontal(bool h) {
+  horizontal_ = h;
+  Invalidate();
+}
+
+void Progress::SetMinValue(int v) {
+  min_ = v;
+  Invalidate();
+}
+
+void Progress::SetMaxValue(int v) {
+  max_ = v;
+  Invalidate();
+}
+
+void Progress::SetValue(int v) {
+  if (value_ == v) return;
+  value_ = v;
+  Invalidate();
+  // Last: a handler may remove the control.
+  SendEvent(EventType::kValueChange);
+}
+
+double Progress::Fraction() const {
+  const double span = static_cast<double>(max_) - min_;
+  if (span <= 0) return 0;
+  return std::clamp((static_cast<double>(value_) - min_) / span, 0.0, 1.0);
+}
+
+Rect Progress::FilledRect(const Rect& r) const {
+  const double f = Fraction();
+  if (horizontal_) {
+    return {r.left, r.top, r.left + static_cast<int>(std::lround(r.width() * f)), r.bottom};
+  }
+  return {r.left, r.bottom - static_cast<int>(std::lround(r.height() * f)), r.right, r.bottom};
+}
+
+void Progress::PaintStatusImage(cairo_t* cr) {
+  LabelTemplate<Control>::PaintStatusImage(cr);
+  const Rect filled = FilledRect(ProgressArea());
+  if (filled.IsEmpty()) return;
+  if (!progress_color_.empty()) FillRect(cr, filled, GlobalManager::GetTextColor(progress_color_));
+  if (progress_image_.empty()) return;
+  if (stretch_fore_) {
+    DrawImageInPart(cr, progress_image_, GetWindowResourcePath(), rect_, filled);
+  } else {
+    // Cut to the filled part: the image lies over the whole bar and only the filled part shows.
+    cairo_save(cr);
+    cairo_rectangle(cr, filled.left, filled.top, filled.width(), filled.height());
+    cairo_clip(cr);
+    DrawImageInPart(cr, progress_image_, GetWindowResourcePath(), rect_, ProgressArea());
+    cairo_restore(cr);
+  }
+}
+
+}  // namespace ui

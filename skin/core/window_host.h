@@ -1,0 +1,62 @@
+// The seam between a control tree and the native window that shows it.
+//
+// Controls reach their window only through this interface: they ask for repaints, for a new layout, for mouse
+// capture, and they find the native widget on which controls that host native children (the browser control, the
+// text field) place them. The GTK window base implements it; the preview tool and logic tests implement it
+// headlessly.
+#pragma once
+
+#include <string>
+
+#include "skin/markup/geometry.h"
+#include "skin/core/window_settings.h"
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace ui {
+
+class Control;
+
+class WindowHost {
+ public:
+  virtual ~WindowHost() = default;
+
+  // Marks a rectangle (window client coordinates) for repaint; merged and painted once per frame.
+  virtual void Invalidate(const Rect& rect) = 0;
+  // Asks for the control tree to be laid out again before the next paint.
+  virtual void NeedLayout() = 0;
+  // Mouse capture for the duration of a press.
+  virtual void SetCapture(Control* control) = 0;
+  virtual void ReleaseCapture(Control* control) = 0;
+  // Keyboard focus among controls.
+  virtual void SetFocusControl(Control* control) = 0;
+  virtual Control* GetFocusControl() const = 0;
+  // A control is being destroyed; the window forgets every reference to it (hot, pushed, focus, capture).
+  virtual void ControlRemoved(Control* control) = 0;
+
+  // The widget that native child widgets are placed on (a GtkFixed-like container covering the client area), or
+  // nullptr when there is no native window (preview, logic tests).
+  virtual GtkWidget* GetNativeContainer() const = 0;
+  // The window's class name, used by logs and the inspect dump.
+  virtual std::string GetWindowClassName() const = 0;
+  // Finds a control of this window by name.
+  virtual Control* FindControl(const std::string& name) const = 0;
+
+  // ---- Skin hooks with defaults (the builder calls them) ----
+  // Whether the window has its native window yet; the "Window" root's attributes are applied only then.
+  virtual bool HasNativeWindow() const { return GetNativeContainer() != nullptr; }
+  // Called right after each attribute of the "Window" root took effect in skin_state().settings, so that the
+  // window can act at once (resize on "size" while it has no root, set the title on "textid").
+  virtual void OnWindowAttributeApplied(const std::string& name) { (void)name; }
+  // The work area of the monitor that holds the window (for "heightpercent"); empty when unknown.
+  virtual Rect GetWorkArea() const { return Rect{}; }
+
+  // The window's skin state: class table, "Window" settings, window resource path, option groups.
+  WindowSkinState& skin_state() { return skin_state_; }
+  const WindowSkinState& skin_state() const { return skin_state_; }
+
+ private:
+  WindowSkinState skin_state_;
+};
+
+}  // namespace ui

@@ -1,0 +1,16 @@
+// The native part of the kit's text field: a GtkEntry (single-line, masked) or a GtkTextView (multi-line) on the
+// window's native container. Installed as the edits' native maker by the window base.
+#pragma once
+
+#include <memory>
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace ui {
+
+class RichEdit;
+class RichEditNative;
+
+std::unique_ptr<RichEditNative> MakeRichEditNative(RichEdit& edit, GtkWidget* container, bool multiline);
+
+}  // namespace ui
