@@ -1,18 +1,46 @@
-// Process entry: the engine folder, the engine, the UI thread, then shutdown in that order. The exit code is 0 on
-// every path.
+// Process entry: the display, the engine folder, the player's data folder, the engine, the UI thread, then shutdown
+// in that order. The exit code is 0 on every path.
+#include <glib.h>
+
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/main_thread.h"
+#include "app/start_window.h"
 #include "browser/cef_manager.h"
-#include "platform/module_path.h"
+#include "platform/data_folder.h"
+#include "platform/display_backend.h"
+#include "platform/single_instance.h"
 
 int main(int, char**) {
+  platform::SelectDisplayBackend();
   comp::CefManager& manager = comp::CefManager::Instance();
   manager.PrepareLibraryPath();
 
+  // The desktop's startup id, read before GTK takes it: a start that hands over to a running client passes it on.
+  const char* startup_id_env = g_getenv("DESKTOP_STARTUP_ID");
+  const std::string startup_id = startup_id_env ? startup_id_env : "";
+
+  std::string app_data_dir;
+  platform::SingleInstance instance;
+  if (!comp::CefManager::IsEngineSubProcess()) {
+    app_data_dir = platform::LocateData(platform::ReadDataEnvironment()).data_dir;
+    const platform::DataFolderResult prepared = platform::PrepareDataFolder(app_data_dir);
+    if (prepared.status != platform::DataFolderStatus::kReady) {
+      const std::string message = platform::DataFolderMessage(app_data_dir, prepared);
+      std::fprintf(stderr, "quellvarn: %s\n", message.c_str());
+      comp::CefManager::ShowNotice(message);
+      return 0;
+    }
+    platform::EnsureHomeFolderExists(app_data_dir);
+    // A second client on the same data folder would share and damage the first one's cookies and storage.
+    if (instance.Claim(app_data_dir, startup_id) == platform::SingleInstance::Outcome::kHandedOver) return 0;
+  }
+
   comp::EngineSettings settings;
-  std::string app_data_dir = platform::JoinPath(platform::GetProgramFolder(), "cef_temp/");
   if (!manager.StartEngine(app_data_dir, settings)) return 0;
+  instance.Listen([](const std::string& id) { app::BringWindowsToFront(id); });
 
   auto thread = std::make_unique<MainThread>();
   thread->RunOnCurrentThreadWithLoop();

@@ -1,11 +1,13 @@
 #include "app/main_thread.h"
 
 #include <glib-unix.h>
+#include <gtk/gtk.h>
 #include <signal.h>
 
 #include "app/start_window.h"
 #include "platform/module_path.h"
 #include "skin/global_manager.h"
+#include "skin/window_impl_base.h"
 
 namespace {
 
@@ -25,14 +27,23 @@ void MainThread::Init() {
   base::ThreadManager::RegisterThread(base::kUiThreadId, this);
   sigterm_source_ = g_unix_signal_add(SIGTERM, OnQuitSignal, nullptr);
   sigint_source_ = g_unix_signal_add(SIGINT, OnQuitSignal, nullptr);
-  ui::GlobalManager::Startup(platform::JoinPath(platform::GetProgramFolder(), "resources/"), "themes/default",
-                             "lang/zh_CN");
+  const std::string resources = platform::JoinPath(platform::GetProgramFolder(), "resources/");
+  // The installed icon where the desktop has it, else the same crest from the program folder.
+  if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), "quellvarn")) {
+    gtk_window_set_default_icon_name("quellvarn");
+  } else {
+    gtk_window_set_default_icon_from_file((resources + "themes/default/public/logo/crest.png").c_str(), nullptr);
+  }
+  ui::GlobalManager::Startup(resources, "themes/default", "lang/zh_CN");
   app::OpenStartWindow();
 }
 
 void MainThread::Cleanup() {
   if (sigterm_source_) g_source_remove(sigterm_source_);
   if (sigint_source_) g_source_remove(sigint_source_);
+  // Windows still open when the loop ended (a game window, a toast, the hidden login window) go now, with their
+  // browsers, before the kit's resources and the engine.
+  ui::WindowImplBase::DestroyAllWindows();
   ui::GlobalManager::Shutdown();
   base::ThreadManager::UnregisterThread(base::kUiThreadId);
 }

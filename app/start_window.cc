@@ -1,7 +1,13 @@
 #include "app/start_window.h"
 
-#include "forms/basic_form.h"
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <vector>
+
+#include "base/gobject_ptr.h"
 #include "base/thread_manager.h"
+#include "forms/basic_form.h"
 #include "forms/window_rules.h"
 
 namespace app {
@@ -16,6 +22,35 @@ void OpenStartWindow() {
   }
   window->CenterWindow();
   window->ShowWindow(true, true);
+}
+
+void BringWindowsToFront(const std::string& startup_id) {
+  // The player's windows: visible, focusable and in the task bar (not toasts, shadows or drop-down lists). Owners
+  // first, so that a docked window ends up above its owner.
+  std::vector<base::GObjectPtr<GtkWindow>> owners, owned;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* item = all; item; item = item->next) {
+    GtkWindow* window = GTK_WINDOW(item->data);
+    if (!gtk_widget_get_visible(GTK_WIDGET(window)) || !gtk_window_get_accept_focus(window) ||
+        gtk_window_get_skip_taskbar_hint(window)) {
+      continue;
+    }
+    (gtk_window_get_transient_for(window) ? owned : owners).push_back(base::GObjectPtr<GtkWindow>::Retain(window));
+  }
+  g_list_free(all);
+  owners.insert(owners.end(), owned.begin(), owned.end());
+  for (size_t i = 0; i < owners.size(); ++i) {
+    GtkWindow* window = owners[i].get();
+    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
+    // The last window presented takes the focus: it gets the desktop's startup id when there is one.
+    if (i + 1 == owners.size() && !startup_id.empty()) {
+      gtk_window_set_startup_id(window, startup_id.c_str());
+    } else if (native && GDK_IS_X11_WINDOW(native)) {
+      gtk_window_present_with_time(window, gdk_x11_get_server_time(native));
+    } else {
+      gtk_window_present(window);
+    }
+  }
 }
 
 }  // namespace app

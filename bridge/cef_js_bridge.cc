@@ -52,6 +52,13 @@ bool CefJSBridge::HandleMessage(BrowserId browser, const char* name, GVariant* p
   if (!name) return false;
   if (std::strcmp(name, proto::kCallCppFunction) == 0) {
     if (!proto::HasType(params, proto::kCallCppFunctionType)) return false;
+    if (proto::IsOversized(params)) {
+      // Only a web process that does not follow the protocol sends this. The call is answered without reading
+      // its texts, so the work here stays the same whatever the size.
+      base::GVariantPtr id_value(g_variant_get_child_value(params, 2));
+      SendReply(browser, g_variant_get_int32(id_value.get()), true, proto::kMessageTooLongReply);
+      return true;
+    }
     const char* fn_name = nullptr;
     const char* fn_params = nullptr;
     std::int32_t id = 0;
@@ -60,7 +67,7 @@ bool CefJSBridge::HandleMessage(BrowserId browser, const char* name, GVariant* p
     return true;
   }
   if (std::strcmp(name, proto::kExecuteCppCallback) == 0) {
-    if (!proto::HasType(params, proto::kExecuteCppCallbackType)) return false;
+    if (!proto::HasType(params, proto::kExecuteCppCallbackType) || proto::IsOversized(params)) return false;
     const char* result = nullptr;
     std::int32_t id = 0;
     g_variant_get(params, "(&si)", &result, &id);
@@ -143,6 +150,17 @@ bool CefJSBridge::CallJSFunction(const std::string& name, const std::string& par
                                  NativeResultCallback callback) {
   if (!last_browser_) return false;
   return CallJSFunction(name, params_json, *last_browser_, frame_id, std::move(callback));
+}
+
+void CefJSBridge::DropPendingNativeCalls(BrowserId browser) {
+  std::erase_if(pending_native_calls_, [browser](const auto& entry) { return entry.second.browser == browser; });
+}
+
+void CefJSBridge::ForgetBrowser(BrowserId browser) {
+  DropPendingNativeCalls(browser);
+  std::erase_if(native_functions_, [browser](const auto& entry) { return entry.first.second == browser; });
+  editable_focus_.erase(browser);
+  if (last_browser_ == browser) last_browser_.reset();
 }
 
 bool CefJSBridge::editable_focus(BrowserId browser) const {

@@ -91,6 +91,11 @@ class CefJSBridge : public base::SupportWeakCallback, public std::enable_shared_
   void SetFocusedNodeChangedCallback(std::function<void(BrowserId, bool editable)> cb) { focus_cb_ = std::move(cb); }
 
   std::size_t pending_native_call_count() const { return pending_native_calls_.size(); }
+  // The page that could answer the native -> page calls of `browser` is gone (a new document, an ended web
+  // process): their result callbacks never run and are dropped.
+  void DropPendingNativeCalls(BrowserId browser);
+  // The browser closed: its pending calls, native functions and focus state go with it.
+  void ForgetBrowser(BrowserId browser);
 
   // Replaces the transport (tests). The WebKit transport below is installed on first use instead.
   void SetTransport(std::shared_ptr<BridgeTransport> transport);

@@ -4,9 +4,13 @@
 
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "base/gobject_ptr.h"
+#include "bridge/bridge_hosts.h"
 #include "bridge/page_bridge.h"
+#include "bridge/protocol.h"
 
 namespace comp {
 namespace {
@@ -33,10 +37,15 @@ constexpr char kFocusWatcher[] = R"JS((function (report) {
 
 class Extension : public PageTransport {
  public:
-  explicit Extension(WebKitWebExtension* extension)
+  Extension(WebKitWebExtension* extension, GVariant* init_data)
       : extension_(extension),
         bridge_(PageBridge::Create(this)),
         focus_world_(base::GObjectPtr<WebKitScriptWorld>::Adopt(webkit_script_world_new_with_name("qv-focus"))) {
+    if (init_data && g_variant_is_of_type(init_data, G_VARIANT_TYPE(bridge_protocol::kExtensionInitType))) {
+      base::GVariantPtr hosts(g_variant_get_child_value(init_data, 1));
+      SetBridgeHosts(hosts.get());
+    }
+    g_signal_connect(extension, "user-message-received", G_CALLBACK(&Extension::OnExtensionMessage), this);
     g_signal_connect(extension, "page-created", G_CALLBACK(&Extension::OnPageCreated), this);
     g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                      G_CALLBACK(&Extension::OnWindowObjectCleared), this);
@@ -55,6 +64,25 @@ class Extension : public PageTransport {
     Extension* self;
     PageId page;
   };
+
+  void SetBridgeHosts(GVariant* list) {
+    bridge_hosts_.clear();
+    GVariantIter iter;
+    g_variant_iter_init(&iter, list);
+    const char* host = nullptr;
+    while (g_variant_iter_next(&iter, "&s", &host)) bridge_hosts_.emplace_back(host);
+  }
+
+  static void OnExtensionMessage(WebKitWebExtension*, WebKitUserMessage* message, gpointer data) {
+    const char* name = webkit_user_message_get_name(message);
+    GVariant* params = webkit_user_message_get_parameters(message);
+    if (g_strcmp0(name, bridge_protocol::kBridgeHosts) != 0 ||
+        !bridge_protocol::HasType(params, bridge_protocol::kBridgeHostsType)) {
+      return;
+    }
+    base::GVariantPtr hosts(g_variant_get_child_value(params, 0));
+    static_cast<Extension*>(data)->SetBridgeHosts(hosts.get());
+  }
 
   static void OnPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer data) {
     g_signal_connect(page, "user-message-received", G_CALLBACK(&Extension::OnUserMessage), data);
@@ -83,6 +111,10 @@ class Extension : public PageTransport {
     const PageId page_id = webkit_web_page_get_id(page);
     const FrameId frame_id = webkit_frame_get_id(frame);
     auto context = base::GObjectPtr<JSCContext>::Adopt(webkit_frame_get_js_context_for_script_world(frame, world));
+    // A frame of a host not on the list gets no ClientBridge; its previous document's calls are released all the
+    // same.
+    const char* uri = webkit_frame_get_uri(frame);
+    if (!IsBridgeAddress(uri ? uri : "", self->bridge_hosts_)) context.reset();
     if (self->watched_frames_.insert(frame_id).second)
       g_object_weak_ref(G_OBJECT(frame), &Extension::OnFrameFinalized,
                         reinterpret_cast<gpointer>(static_cast<guintptr>(frame_id)));
@@ -123,13 +155,14 @@ class Extension : public PageTransport {
   std::shared_ptr<PageBridge> bridge_;
   base::GObjectPtr<WebKitScriptWorld> focus_world_;
   std::set<FrameId> watched_frames_;
+  std::vector<std::string> bridge_hosts_;
 };
 
 }  // namespace
 }  // namespace comp
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
-                                                                                GVariant*) {
+                                                                                GVariant* user_data) {
   // Lives as long as the web process.
-  if (!comp::Extension::Instance()) comp::Extension::Instance() = new comp::Extension(extension);
+  if (!comp::Extension::Instance()) comp::Extension::Instance() = new comp::Extension(extension, user_data);
 }

@@ -162,6 +162,10 @@ void PageBridge::Call(const Binding& binding, GPtrArray* args) {
     return;
   }
   std::string function_name = ToString(name);
+  if (function_name.size() + params.size() > proto::kMaxMessageBytes) {
+    jsc_context_throw(context, proto::kMessageTooLong);
+    return;
+  }
   std::int32_t id = next_page_call_id_;
   if (pending_calls_.count(id)) {
     base::GCharPtr text(g_strdup_printf(proto::kFailedToCallFunction, function_name.c_str()));
@@ -258,7 +262,7 @@ void PageBridge::CallJsFunction(PageId page, const char* name, const char* param
   }
   if (!result || !jsc_value_is_object(result.get())) return;  // a primitive or nothing: no reply
   std::optional<std::string> json = Stringify(result.get());
-  if (!json) return;
+  if (!json || json->size() > proto::kMaxMessageBytes) return;  // the native end would refuse it
   transport_->SendToNative(page, proto::kExecuteCppCallback,
                            g_variant_new(proto::kExecuteCppCallbackType, json->c_str(), id));
 }

@@ -5,6 +5,7 @@
 
 #include <glib.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -31,11 +32,34 @@ inline constexpr char kExecuteCppCallbackType[] = "(si)";
 inline constexpr char kFocusedNodeChanged[] = "FocusedNodeChanged";
 inline constexpr char kFocusedNodeChangedType[] = "(b)";
 
+// UI process -> every web-process extension: (the hosts whose frames are offered ClientBridge). Replaces the
+// list; a web process starts with the list of the moment as its initialization data, "(sas)": (engine folder,
+// hosts).
+inline constexpr char kBridgeHosts[] = "BridgeHosts";
+inline constexpr char kBridgeHostsType[] = "(as)";
+inline constexpr char kExtensionInitType[] = "(sas)";
+
 // Reply texts the page sees.
 inline constexpr char kFunctionDoesNotExist[] = R"({"message":"Function does not exist."})";
 inline constexpr char kInvalidArguments[] = "Invalid arguments.";
 inline constexpr char kFailedToCallFunction[] = "Failed to call function %s.";
 inline constexpr char kFailedToRegisterFunction[] = "Failed to register function.";
+// A call whose function name and parameter text together exceed kMaxMessageBytes: the page end throws this text and
+// sends nothing; the native end answers a call that arrives anyway with kMessageTooLongReply and runs nothing.
+inline constexpr char kMessageTooLong[] = "Message too long.";
+inline constexpr char kMessageTooLongReply[] = R"({"message":"Message too long."})";
+
+// The most text one bridge message carries (function name and parameter text, or a result text). Page content is
+// outside input: without a cap a page could make the UI process copy, check and show hundreds of megabytes.
+inline constexpr std::size_t kMaxMessageBytes = 1024 * 1024;
+// What a serialized message tuple adds to its texts: terminators, the integers, offsets and alignment.
+inline constexpr std::size_t kMessageFramingBytes = 64;
+
+// True when a message's serialized parameters are larger than any message within the cap can be. Costs nothing:
+// the size of a serialized GVariant is known without reading it.
+inline bool IsOversized(GVariant* params) {
+  return params && g_variant_get_size(params) > kMaxMessageBytes + kMessageFramingBytes;
+}
 
 // True when params is present and has exactly the given tuple type.
 inline bool HasType(GVariant* params, const char* type) {

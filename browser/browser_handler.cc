@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "bridge/protocol.h"
@@ -137,6 +138,7 @@ struct BrowserHandler::Record {
   bool closing = false;
   bool was_main = false;
   bool failed_before_commit = false;
+  bool tls_retried = false;  // the trust was given again once for the load under way
   std::unique_ptr<DevToolsWindow> devtools;
 };
 
@@ -287,9 +289,14 @@ void BrowserHandler::ConnectSignals(Record& record) {
   connect("run-file-chooser", G_CALLBACK(OnRunFileChooser));
   connect("user-message-received", G_CALLBACK(OnUserMessage));
   connect("authenticate", G_CALLBACK(OnAuthenticate));
+  connect("load-failed-with-tls-errors", G_CALLBACK(OnTlsErrors));
+  record.signals.emplace_back(view, g_signal_connect(view, "enter-fullscreen", G_CALLBACK(OnFullscreen), this));
+  record.signals.emplace_back(view, g_signal_connect(view, "leave-fullscreen", G_CALLBACK(OnFullscreen), this));
   connect("destroy", G_CALLBACK(OnViewDestroyed));
-  // Not connected on purpose: "close" (a page's window.close() does not close the control's browser),
-  // "web-process-terminated" (a dead renderer is neither reloaded nor reported), key events (none is handled).
+  connect("load-failed-with-tls-errors", G_CALLBACK(OnLoadFailedWithTlsErrors));
+  connect("web-process-terminated", G_CALLBACK(OnWebProcessTerminated));
+  // Not connected on purpose: "close" (a page's window.close() does not close the control's browser), key events
+  // (none is handled).
 }
 
 void BrowserHandler::RunAfterCreated(Browser* browser) {
@@ -466,9 +473,12 @@ void BrowserHandler::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, g
   Record* record = handler->FindRecord(view);
   if (!record) return;
   auto keep = record->view;
+  if (event == WEBKIT_LOAD_COMMITTED) record->tls_retried = false;
   if (event == WEBKIT_LOAD_STARTED) {
     record->failed_before_commit = false;
     handler->PostToDelegate([keep](HandlerDelegate* d) { d->OnLoadStart(keep.get(), FrameInfo{}); });
+  } else if (event == WEBKIT_LOAD_COMMITTED) {
+    handler->PostToDelegate([keep](HandlerDelegate* d) { d->OnLoadCommitted(keep.get()); });
   } else if (event == WEBKIT_LOAD_FINISHED) {
     if (record->failed_before_commit) return;  // no page was committed: the load-error event told it
     int status = 0;
@@ -494,7 +504,41 @@ gboolean BrowserHandler::OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event
   handler->PostToDelegate([keep, code, text, failed_url](HandlerDelegate* d) {
     d->OnLoadError(keep.get(), FrameInfo{}, code, text, failed_url);
   });
-  return FALSE;
+  // A failure the player should see gets the client's own page (shown by the control), never the engine's bare
+  // text. A failure inside a page already shown leaves that page as it is.
+  const std::optional<PageErrorKind> kind =
+      error ? ClassifyLoadError(g_quark_to_string(error->domain), error->code) : std::nullopt;
+  if (!kind || event == WEBKIT_LOAD_COMMITTED || !handler->delegate_) return FALSE;
+  handler->PostToDelegate([keep, kind, failed_url](HandlerDelegate* d) {
+    d->OnMainFrameLoadFailed(keep.get(), *kind, failed_url);
+  });
+  return TRUE;
+}
+
+gboolean BrowserHandler::OnLoadFailedWithTlsErrors(WebKitWebView* view, const char* uri, GTlsCertificate*,
+                                                   GTlsCertificateFlags, gpointer self) {
+  // An untrusted certificate is never accepted here: the load ends, and the page says why.
+  auto* handler = static_cast<BrowserHandler*>(self);
+  Record* record = handler->FindRecord(view);
+  if (!record || !handler->delegate_) return FALSE;
+  record->failed_before_commit = true;
+  auto keep = record->view;
+  std::string failed_url = Str(uri);
+  handler->PostToDelegate([keep, failed_url](HandlerDelegate* d) {
+    d->OnMainFrameLoadFailed(keep.get(), PageErrorKind::kCertificate, failed_url);
+  });
+  return TRUE;
+}
+
+void BrowserHandler::OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                            gpointer self) {
+  // An end the client asked for (to free a hidden view's memory) is no fault: whoever asked reloads the page.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  auto* handler = static_cast<BrowserHandler*>(self);
+  Record* record = handler->FindRecord(view);
+  if (!record) return;
+  auto keep = record->view;
+  handler->PostToDelegate([keep](HandlerDelegate* d) { d->OnWebProcessEnded(keep.get()); });
 }
 
 void BrowserHandler::OnUriChanged(WebKitWebView* view, GParamSpec*, gpointer self) {
@@ -597,6 +641,36 @@ gboolean BrowserHandler::OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequ
   // is cancelled, which ends its load with a load error.
   webkit_authentication_request_cancel(request);
   return TRUE;
+}
+
+gboolean BrowserHandler::OnTlsErrors(WebKitWebView* view, const char* failing_uri, GTlsCertificate* certificate,
+                                     GTlsCertificateFlags, gpointer self) {
+  auto* handler = static_cast<BrowserHandler*>(self);
+  Record* record = handler->FindRecord(view);
+  if (!record || record->closing || record->tls_retried || !failing_uri) return FALSE;
+  // A restarted network process has forgotten the certificate trusted for the configured hosts: give it again
+  // and load once more. Anything else fails as it would.
+  if (!CefManager::Instance().RenewTrustAfterTlsFailure(failing_uri, certificate)) return FALSE;
+  record->tls_retried = true;
+  record->failed_before_commit = true;  // no load end for the failed attempt
+  std::string uri = failing_uri;
+  base::ThreadManager::PostTask(base::kUiThreadId,
+                                [weak = handler->weak_from_this(), keep = record->view, uri]() {
+                                  auto alive = weak.lock();
+                                  Record* r = alive ? alive->FindRecord(keep.get()) : nullptr;
+                                  if (r && !r->closing) webkit_web_view_load_uri(keep.get(), uri.c_str());
+                                });
+  return TRUE;
+}
+
+gboolean BrowserHandler::OnFullscreen(WebKitWebView* view, gpointer self) {
+  auto* handler = static_cast<BrowserHandler*>(self);
+  auto guard = handler->weak_from_this().lock();
+  GSignalInvocationHint* hint = g_signal_get_invocation_hint(view);
+  const bool entering = hint && std::strcmp(g_signal_name(hint->signal_id), "enter-fullscreen") == 0;
+  const bool refused = handler->delegate_ && handler->delegate_->OnFullscreenChange(view, entering);
+  // TRUE keeps the engine from making the window full screen; otherwise it changes the window's state as usual.
+  return entering && refused;
 }
 
 void BrowserHandler::OnViewDestroyed(GtkWidget* view, gpointer self) {

@@ -20,6 +20,7 @@
 #include "base/thread_manager.h"
 #include "base/weak_callback.h"
 #include "browser/browser_types.h"
+#include "browser/page_recovery.h"
 #include "skin/geometry.h"
 
 namespace comp {
@@ -60,6 +61,16 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
                               std::shared_ptr<FileDialogCallback> callback) = 0;
     // A message of the page bridge; true when the bridge took it.  (sync)
     virtual bool RelayUserMessage(Browser* browser, WebKitUserMessage* message) = 0;
+    // The main frame's new document arrived (the server answered).
+    virtual void OnLoadCommitted(Browser*) {}
+    // A main-frame load failed in a way the player should see; the engine showed nothing of its own.
+    virtual void OnMainFrameLoadFailed(Browser*, PageErrorKind, const std::string& /*failed_url*/) {}
+    // The browser's web process ended, and not because the client asked for it.
+    virtual void OnWebProcessEnded(Browser*) {}
+    // The page asks for the whole screen (true) or gives it back (false); the engine changes the window's state
+    // right after. Answering true to a request keeps the window as it is: the page is full screen inside the
+    // browser only.  (sync)
+    virtual bool OnFullscreenChange(Browser*, bool /*fullscreen*/) { return false; }
   };
 
   static std::shared_ptr<BrowserHandler> Create();
@@ -128,6 +139,9 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, const char* uri, GError* error,
                                gpointer self);
+  static gboolean OnLoadFailedWithTlsErrors(WebKitWebView* view, const char* uri, GTlsCertificate*,
+                                            GTlsCertificateFlags, gpointer self);
+  static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   static void OnUriChanged(WebKitWebView* view, GParamSpec*, gpointer self);
   static void OnTitleChanged(WebKitWebView* view, GParamSpec*, gpointer self);
   static void OnIsLoadingChanged(WebKitWebView* view, GParamSpec*, gpointer self);
@@ -137,6 +151,9 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
   static gboolean OnRunFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer self);
   static gboolean OnUserMessage(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
   static gboolean OnAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, gpointer self);
+  static gboolean OnTlsErrors(WebKitWebView* view, const char* failing_uri, GTlsCertificate* certificate,
+                              GTlsCertificateFlags errors, gpointer self);
+  static gboolean OnFullscreen(WebKitWebView* view, gpointer self);
   static void OnViewDestroyed(GtkWidget* view, gpointer self);
   static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
   static gboolean OnDecideDestination(WebKitDownload* download, const char* suggested_name, gpointer self);

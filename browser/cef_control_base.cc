@@ -1,6 +1,13 @@
 #include "browser/cef_control_base.h"
 
+#include <gio/gio.h>
+
+#include <chrono>
 #include <string_view>
+
+#include "browser/error_page.h"
+#include "skin/global_manager.h"
+#include "skin/window_host.h"
 
 namespace comp {
 
@@ -31,7 +38,9 @@ Browser* CefControlBase::GetBrowser() const { return browser_handler_ ? browser_
 std::string CefControlBase::GetInspectExtra() const {
   Browser* browser = GetBrowser();
   if (!browser) return {};
-  return std::string("\"audio_muted\":") + (webkit_web_view_get_is_muted(browser) ? "true" : "false");
+  std::string extra = std::string("\"audio_muted\":") + (webkit_web_view_get_is_muted(browser) ? "true" : "false");
+  if (page_error_) extra += std::string(",\"page_error\":\"") + PageErrorKindName(*page_error_) + "\"";
+  return extra;
 }
 
 GtkWidget* CefControlBase::GetBrowserWindow() const {
@@ -115,12 +124,115 @@ void CefControlBase::OnLoadingStateChange(Browser*, bool is_loading, bool can_go
   if (cb_loading_state_change_) Fire(cb_loading_state_change_, is_loading, can_go_back, can_go_forward);
 }
 
-void CefControlBase::OnLoadStart(Browser*, const FrameInfo&) {
+void CefControlBase::OnLoadStart(Browser* browser, const FrameInfo&) {
+  if (!error_page_loading_) {
+    // A load of a page: any error page is left, and a server that never answers gets the error page in time.
+    SetPageError(std::nullopt);
+    ++retry_generation_;
+    loading_url_ = browser && webkit_web_view_get_uri(browser) ? webkit_web_view_get_uri(browser) : "";
+    const unsigned load = ++load_generation_;
+    base::ThreadManager::PostDelayedTask(base::kUiThreadId, ToWeakControlCallback([this, load]() {
+      if (load == load_generation_ && !page_error_ && GetBrowser()) {
+        ShowErrorPage(PageErrorKind::kTimeout, loading_url_);
+      }
+    }), PageRecovery::kLoadTimeout);
+  }
   if (cb_load_start_) Fire(cb_load_start_);
 }
 
+void CefControlBase::OnLoadCommitted(Browser* browser) {
+  ++load_generation_;
+  // The document that could answer native calls is gone.
+  if (js_bridge_ && !error_page_loading_) js_bridge_->DropPendingNativeCalls(CefJSBridge::BrowserIdOf(browser));
+}
+
 void CefControlBase::OnLoadEnd(Browser*, const FrameInfo&, int http_status_code) {
+  ++load_generation_;
+  if (error_page_loading_) {
+    error_page_loading_ = false;
+  } else {
+    recovery_.OnPageLoaded();
+  }
+  // The error page counts: a window that waits for its page shows itself with it.
   if (cb_load_end_) Fire(cb_load_end_, http_status_code);
+}
+
+void CefControlBase::OnMainFrameLoadFailed(Browser*, PageErrorKind kind, const std::string& failed_url) {
+  ++load_generation_;
+  ShowErrorPage(kind, failed_url.empty() ? loading_url_ : failed_url);
+}
+
+void CefControlBase::OnWebProcessEnded(Browser* browser) {
+  ++load_generation_;
+  if (js_bridge_) js_bridge_->DropPendingNativeCalls(CefJSBridge::BrowserIdOf(browser));
+  if (browser != GetBrowser()) return;
+  // The page shown when the process ended: the error page's own target, else the window's address.
+  std::string target = page_error_ ? retry_url_ : !home_address_.empty() ? home_address_ : current_url_;
+  if (target.empty()) return;
+  if (recovery_.OnProcessEnded(PageRecovery::Clock::now()) == PageRecovery::CrashAction::kReload) {
+    error_page_loading_ = false;
+    webkit_web_view_load_uri(browser, target.c_str());
+  } else {
+    ShowErrorPage(PageErrorKind::kCrashed, target);
+  }
+}
+
+void CefControlBase::ShowErrorPage(PageErrorKind kind, const std::string& retry_url) {
+  Browser* browser = GetBrowser();
+  if (!browser) return;
+  const std::optional<std::chrono::milliseconds> retry_in = recovery_.OnErrorShown(kind);
+  const ErrorPageTextIds ids = ErrorPageTextIdsFor(kind);
+  ErrorPageTexts texts;
+  texts.title = ui::GlobalManager::GetLanguageString(ids.title);
+  texts.message = ui::GlobalManager::GetLanguageString(ids.message);
+  texts.retry = ui::GlobalManager::GetLanguageString(kErrorPageRetryId);
+  texts.auto_retry = ui::GlobalManager::GetLanguageString(kErrorPageAutoRetryId);
+  texts.waiting = ui::GlobalManager::GetLanguageString(kErrorPageWaitingId);
+  SetPageError(kind);
+  error_page_loading_ = true;
+  retry_url_ = retry_url;
+  const std::string html = BuildErrorPageHtml(kind, texts, retry_url, retry_in);
+  // Shown in place of the failed address: a reload of it loads that address again.
+  webkit_web_view_load_alternate_html(browser, html.c_str(), retry_url.empty() ? "about:blank" : retry_url.c_str(),
+                                      nullptr);
+  const unsigned retry = ++retry_generation_;
+  if (retry_in) {
+    base::ThreadManager::PostDelayedTask(base::kUiThreadId, ToWeakControlCallback([this, retry]() {
+      if (retry == retry_generation_) RetryNow();
+    }), *retry_in);
+    WatchNetwork();
+  }
+}
+
+void CefControlBase::SetPageError(std::optional<PageErrorKind> kind) {
+  if (page_error_ == kind) return;
+  page_error_ = kind;
+  if (window_) window_->NeedLayout();
+}
+
+void CefControlBase::RetryNow() {
+  Browser* browser = GetBrowser();
+  if (!browser || !page_error_) return;
+  ++retry_generation_;
+  error_page_loading_ = false;
+  if (retry_url_.empty()) webkit_web_view_reload(browser);
+  else webkit_web_view_load_uri(browser, retry_url_.c_str());
+}
+
+void CefControlBase::WatchNetwork() {
+  if (watching_network_) return;
+  watching_network_ = true;
+  GNetworkMonitor* monitor = g_network_monitor_get_default();
+  auto changed = +[](GNetworkMonitor*, gboolean available, gpointer self) {
+    // The desktop says the network is back: an error page waiting for its next try tries now.
+    auto* control = static_cast<CefControlBase*>(self);
+    if (available && control->page_error_ && *control->page_error_ != PageErrorKind::kCrashed &&
+        !control->error_page_loading_) {
+      control->RetryNow();
+    }
+  };
+  network_changed_ = base::SignalConnection(monitor, g_signal_connect(monitor, "network-changed",
+                                                                      G_CALLBACK(changed), this));
 }
 
 void CefControlBase::OnLoadError(Browser*, const FrameInfo&, int error_code, const std::string& error_text,
@@ -139,6 +251,7 @@ bool CefControlBase::OnAfterCreated(Browser* browser) {
 }
 
 void CefControlBase::OnBeforeClose(Browser* browser) {
+  if (js_bridge_) js_bridge_->ForgetBrowser(CefJSBridge::BrowserIdOf(browser));
   if (cb_before_close_) Fire(cb_before_close_, browser);
 }
 
@@ -160,6 +273,10 @@ void CefControlBase::OnDownloadUpdated(Browser* browser, const DownloadItem& ite
 bool CefControlBase::OnFileDialog(Browser*, const FileDialogParams& params,
                                   std::shared_ptr<FileDialogCallback> callback) {
   return cb_file_dialog_ ? Fire(cb_file_dialog_, params, std::move(callback)) : false;
+}
+
+bool CefControlBase::OnFullscreenChange(Browser*, bool fullscreen) {
+  return cb_fullscreen_change_ ? Fire(cb_fullscreen_change_, fullscreen) : false;
 }
 
 bool CefControlBase::RelayUserMessage(Browser* browser, WebKitUserMessage* message) {

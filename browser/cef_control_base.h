@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bridge/cef_js_bridge.h"
 #include "browser/browser_handler.h"
+#include "browser/page_recovery.h"
 #include "skin/control.h"
 
 namespace comp {
@@ -41,6 +43,7 @@ using OnDownloadUpdatedEvent =
 using OnFileDialogEvent =
     std::function<bool(const FileDialogParams& params, std::shared_ptr<FileDialogCallback> callback)>;
 using OnDevToolsVisibilityChangeEvent = std::function<void(bool visible)>;
+using OnFullscreenChangeEvent = std::function<bool(bool fullscreen)>;
 
 // True when two main-frame addresses name different documents: they differ once each is cut before its first "#".
 bool MainUrlDiffers(const std::string& old_url, const std::string& new_url);
@@ -84,6 +87,13 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
                       std::int64_t frame_id = kMainFrameId);
   const std::shared_ptr<CefJSBridge>& js_bridge() const { return js_bridge_; }
 
+  // Faults. The address a page is loaded from again after its web process ended unexpectedly (the window's own
+  // address: the login page with the player's identity, the game address); without one, the last main-frame
+  // address. A failed load shows the client's error page, which tries again by itself (RetryNow does it at once).
+  void SetHomeAddress(const std::string& url) { home_address_ = url; }
+  std::optional<PageErrorKind> page_error() const { return page_error_; }
+  void RetryNow();
+
   // Events: one callable each; attaching replaces the previous one.
   void AttachBeforeContextMenu(OnBeforeContextMenuEvent cb) { cb_before_context_menu_ = std::move(cb); }  // sync
   void AttachContextMenuCommand(OnContextMenuCommandEvent cb) { cb_context_menu_command_ = std::move(cb); }  // sync
@@ -102,6 +112,9 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   void AttachDownloadUpdated(OnDownloadUpdatedEvent cb) { cb_download_updated_ = std::move(cb); }  // sync
   void AttachFileDialog(OnFileDialogEvent cb) { cb_file_dialog_ = std::move(cb); }  // sync
   void AttachDevToolsVisibilityChange(OnDevToolsVisibilityChangeEvent cb) { cb_devtools_visibility_ = std::move(cb); }
+  // The page asks for full screen or leaves it; the window's state changes right after. Answering true to a
+  // request keeps the window as it is (the page's full screen then fills the browser only).
+  void AttachFullscreenChange(OnFullscreenChangeEvent cb) { cb_fullscreen_change_ = std::move(cb); }  // sync
 
  protected:
   // Weak binding to this control (both bases carry a flag; this one is the handler's view of the control).
@@ -133,6 +146,10 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   bool OnFileDialog(Browser* browser, const FileDialogParams& params,
                     std::shared_ptr<FileDialogCallback> callback) override;
   bool RelayUserMessage(Browser* browser, WebKitUserMessage* message) override;
+  void OnLoadCommitted(Browser* browser) override;
+  void OnMainFrameLoadFailed(Browser* browser, PageErrorKind kind, const std::string& failed_url) override;
+  void OnWebProcessEnded(Browser* browser) override;
+  bool OnFullscreenChange(Browser* browser, bool fullscreen) override;
 
   void FireDevToolsVisibility(bool visible);
 
@@ -142,6 +159,22 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   bool devtools_attached_ = false;
 
  private:
+  void ShowErrorPage(PageErrorKind kind, const std::string& retry_url);
+  // Keeps page_error_, and lets the inspect dump show a change.
+  void SetPageError(std::optional<PageErrorKind> kind);
+  void WatchNetwork();
+
+  PageRecovery recovery_;
+  std::string home_address_;
+  std::optional<PageErrorKind> page_error_;  // the page area shows (or is loading) the error page of this kind
+  bool error_page_loading_ = false;
+  std::string retry_url_;
+  std::string loading_url_;
+  unsigned load_generation_ = 0;   // names the load a time-out belongs to
+  unsigned retry_generation_ = 0;  // names the error page a delayed retry belongs to
+  base::SignalConnection network_changed_;
+  bool watching_network_ = false;
+
   OnBeforeContextMenuEvent cb_before_context_menu_;
   OnContextMenuCommandEvent cb_context_menu_command_;
   OnTitleChangeEvent cb_title_change_;
@@ -159,6 +192,7 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   OnDownloadUpdatedEvent cb_download_updated_;
   OnFileDialogEvent cb_file_dialog_;
   OnDevToolsVisibilityChangeEvent cb_devtools_visibility_;
+  OnFullscreenChangeEvent cb_fullscreen_change_;
 };
 
 }  // namespace comp

@@ -9,6 +9,7 @@
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitSettings WebKitSettings;
+typedef struct _GTlsCertificate GTlsCertificate;
 
 namespace comp {
 
@@ -21,6 +22,11 @@ class CefManager : public base::SupportWeakCallback {
   // Puts the engine folder ("cef" beside the program) in front of PATH. When the folder is missing, shows the
   // message box and ends the process with 0.
   void PrepareLibraryPath();
+
+  // Whether this launch carries an engine sub-process switch ("--type=...").
+  static bool IsEngineSubProcess();
+  // A modal message box with the caption "提示", shown before any window exists (nothing when there is no display).
+  static void ShowNotice(const std::string& text);
 
   // In an engine sub-process launch (a "--type=" switch) returns false at once. Otherwise fills the settings and
   // starts the engine; returns whether it started.
@@ -39,9 +45,25 @@ class CefManager : public base::SupportWeakCallback {
   WebKitWebContext* GetWebContext() const;
   // Applies the engine-wide browser settings (the switches' meanings) to a new view's settings.
   void ApplyBrowserSettings(WebKitSettings* settings) const;
-  // Trusts the certificate of a PEM file for these hosts only (a ":port" suffix is ignored); every other host keeps
-  // the normal checks. False when the file holds no certificate or the engine has not started.
+  // Lets the certificate of a PEM file stand in for a trusted issuer on these hosts only (a ":port" suffix is
+  // ignored): the engine accepts it there when the server presents exactly this certificate. It is applied only
+  // to hosts it names and only while it is valid (not expired, not before its start); every other check stays.
+  // False when the file holds no certificate or the engine has not started.
   bool TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts);
+  // A load of `uri` failed on its certificate. When the host is one the trust was given for and the server
+  // presented exactly the trusted, still valid certificate, the engine's network process has lost the trust (it
+  // was restarted): the trust is given again and the answer is true, so that the caller retries the load once.
+  bool RenewTrustAfterTlsFailure(const std::string& uri, GTlsCertificate* presented);
+
+  // The hosts whose frames are offered ClientBridge ("host" or "host:port"). Replaces the list; every web process,
+  // running or started later, gets it.
+  void SetBridgeHosts(const std::vector<std::string>& hosts);
+  // Adds the host of an http or https address (a window loads it) to that list.
+  void AddBridgeHostOf(const std::string& address);
+  const std::vector<std::string>& bridge_hosts() const;
+
+  // Memory a web process may use before the engine ends it (its page then shows the crash handling).
+  static constexpr unsigned kWebProcessMemoryLimitMb = 1536;
   // The engine folder that holds the web-process extension.
   const std::string& engine_dir() const { return engine_dir_; }
   ClientApp* client_app() const { return client_app_; }

@@ -5,8 +5,9 @@
 #include "browser/cef_manager.h"
 #include "forms/cef_form.h"
 #include "forms/cef_game_form.h"
+#include "forms/routing_policy.h"
 #include "forms/window_rules.h"
-#include "platform/module_path.h"
+#include "platform/data_folder.h"
 #include "skin/box.h"
 
 namespace forms {
@@ -27,10 +28,14 @@ void BasicForm::InitWindow() {
     root->AttachBubbledEvent(ui::EventType::kClick,
                              ToWeakCallback([this](ui::EventArgs& args) { return OnClick(args); }));
   }
-  const std::string config = ConfigFilePath(platform::GetProgramFolder());
+  // config.ini beside the program, else the player's own (an installed program's folder holds none).
+  const std::string config = platform::FindConfigFile();
   identity_ = ReadPlayerIdentity(config);
   hosts_ = ReadHostSettings(config);
   login_address_ = LoginAddress(hosts_.platform);
+  // Pages of these hosts, and of each game address opened later, are offered ClientBridge; embedded frames of
+  // other sites are not.
+  comp::CefManager::Instance().SetBridgeHosts({hosts_.platform, hosts_.payment, hosts_.game});
   if (!hosts_.certificate.empty()) {
     comp::CefManager::Instance().TrustCertificateForHosts(hosts_.certificate,
                                                           {hosts_.platform, hosts_.payment, hosts_.game});
@@ -93,7 +98,9 @@ void BasicForm::DockLoginWindow(bool show) {
 }
 
 void BasicForm::OnOpenGame(std::unique_ptr<std::string> address) {
-  if (!address) return;
+  // The routing lets only web addresses through; a game window never shows anything else.
+  if (!address || !IsWebAddress(*address)) return;
+  comp::CefManager::Instance().AddBridgeHostOf(*address);
   auto* game = new CefGameForm(*address);
   game->SetStartWindow(StartWindowHandle(this));
   address.reset();

@@ -1,5 +1,8 @@
 #include "forms/cef_form.h"
 
+#include <functional>
+
+#include "base/thread_manager.h"
 #include "browser/cef_control_base.h"
 #include "browser/cef_manager.h"
 #include "browser/cef_native_control.h"
@@ -12,20 +15,41 @@
 
 namespace forms {
 
-void RegisterShowMessageBox(comp::CefControlBase* browser, ui::WindowImplBase* owner) {
-  if (!browser || !owner) return;
+ToastQueue::ShowFunction ToastsOver(ui::WindowImplBase* owner) {
+  return [owner, alive = owner->GetWeakFlag()](const std::string& text, std::function<void()> closed) {
+    ui::Toast* toast = alive.expired() ? nullptr : ui::Toast::ShowToast(text, kToastDurationMs, owner);
+    GtkWindow* window = toast ? toast->GetNativeWindow() : nullptr;
+    if (!window) {
+      base::ThreadManager::PostTask(base::kUiThreadId, std::move(closed));
+      return;
+    }
+    // The kit destroys the native window when the toast closes; the next toast waits for the UI loop.
+    g_signal_connect_data(
+        window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+          base::ThreadManager::PostTask(base::kUiThreadId, *static_cast<std::function<void()>*>(data));
+        }),
+        new std::function<void()>(std::move(closed)),
+        [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); }, GConnectFlags(0));
+  };
+}
+
+void RegisterShowMessageBox(comp::CefControlBase* browser, ui::WindowImplBase* owner, ToastQueue* toasts) {
+  if (!browser || !owner || !toasts) return;
   // Only the first registration takes effect; a load end repeats it harmlessly.
   browser->RegisterCppFunc(
       kShowMessageBoxFunction,
-      [owner, alive = owner->GetWeakFlag()](const std::string& params, comp::NativeCompletion done) {
-        if (!alive.expired()) ui::Toast::ShowToast(DecodeMessageText(params), kToastDurationMs, owner);
+      [toasts, alive = owner->GetWeakFlag()](const std::string& params, comp::NativeCompletion done) {
+        if (!alive.expired()) toasts->Push(CutToastText(DecodeMessageText(params)));
         done(false, kShowMessageBoxReply);
       });
 }
 
 CefForm::CefForm(const std::string& uid, const std::string& filename, const std::string& token,
                  const std::string& login_address, HostSettings hosts)
-    : identity_{uid, filename, token}, login_address_(login_address), hosts_(std::move(hosts)) {}
+    : identity_{uid, filename, token},
+      login_address_(login_address),
+      hosts_(std::move(hosts)),
+      toasts_(ToastsOver(this)) {}
 
 CefForm::~CefForm() = default;
 
@@ -53,6 +77,18 @@ void CefForm::InitWindow() {
       }));
   browser_->AttachLinkClick(ToWeakCallback([this](const std::string& url) { return OnLinkClick(url); }));
   page_address_ = LoginPageAddress(login_address_, identity_);
+  // After a crash of its page, the login page is loaded again with the player's identity.
+  browser_->SetHomeAddress(page_address_);
+  browser_->AttachFullscreenChange(ToWeakCallback([this](bool fullscreen) {
+    fullscreen_return_.OnPageFullscreen(fullscreen, {GetPos(), IsMaximized(), browser_->GetPos()});
+    return false;
+  }));
+  fullscreen_return_.Watch(GetNativeWindow(), [this](const FullscreenReturn::Before& before) {
+    // Its own size again, and its place on the dock (the start window may have moved meanwhile).
+    browser_->SetPos(before.browser, false);
+    fullscreen_return_.PlaceWindow(GetNativeWindow(), before.window);
+    start_window_.PostMove();
+  });
   browser_->LoadURL(page_address_);
 }
 
@@ -78,8 +114,14 @@ bool CefForm::OnClick(ui::EventArgs& args) {
 
 void CefForm::OnLoadEnd(int) {
   page_loaded_ = true;
-  RegisterShowMessageBox(browser_, this);
+  RegisterShowMessageBox(browser_, this, &toasts_);
   ShowWindow(true, true);
+}
+
+void CefForm::OnActivate(bool active) {
+  // The keyboard goes to the page whenever the window becomes active, however it did.
+  if (active && browser_) SetFocusControl(browser_);
+  ui::ShadowWndBase::OnActivate(active);
 }
 
 bool CefForm::OnBeforeNavigate(const std::string& url) {
@@ -90,7 +132,8 @@ bool CefForm::OnBeforeNavigate(const std::string& url) {
 
 bool CefForm::OnLinkClick(const std::string& url) {
   const PopupDecision decision = DecideLoginPopup(url);
-  if (decision.open_in_system_browser) platform::OpenInSystemBrowser(url);
+  // Every pop-up still loads in place (and so passes the routing), but the desktop gets only a few of them.
+  if (decision.open_in_system_browser && system_browser_opens_.Allow()) platform::OpenInSystemBrowser(url);
   return decision.load_in_place;
 }
 

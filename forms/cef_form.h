@@ -6,7 +6,10 @@
 #include <string>
 
 #include "forms/config.h"
+#include "forms/popup_limiter.h"
+#include "forms/fullscreen_return.h"
 #include "forms/start_window_handle.h"
+#include "forms/toast_queue.h"
 #include "skin/shadow_wnd_base.h"
 
 namespace comp {
@@ -35,6 +38,7 @@ class CefForm : public ui::ShadowWndBase {
   void InitWindow() override;
   std::unique_ptr<ui::Control> CreateControl(const std::string& element) override;
   bool OnClose(int result) override;
+  void OnActivate(bool active) override;
 
  private:
   bool OnClick(ui::EventArgs& args);
@@ -49,10 +53,16 @@ class CefForm : public ui::ShadowWndBase {
   HostSettings hosts_;
   std::string page_address_;
   bool page_loaded_ = false;
+  ToastQueue toasts_;
+  FullscreenReturn fullscreen_return_;
+  PopupLimiter system_browser_opens_;
 };
 
-// Registers "ShowMessageBox" with a window's browser control: the text goes to a toast over `owner` for 3000 ms
-// and the page gets `{ "message": "Success." }`.
-void RegisterShowMessageBox(comp::CefControlBase* browser, ui::WindowImplBase* owner);
+// Shows each text in the kit's toast over `owner` for 3000 ms; the queue learns when that toast has gone.
+ToastQueue::ShowFunction ToastsOver(ui::WindowImplBase* owner);
+
+// Registers "ShowMessageBox" with a window's browser control: the text, cut to the toast's limit, goes to the
+// window's toast queue, and the page gets `{ "message": "Success." }` at once.
+void RegisterShowMessageBox(comp::CefControlBase* browser, ui::WindowImplBase* owner, ToastQueue* toasts);
 
 }  // namespace forms

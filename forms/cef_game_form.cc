@@ -5,13 +5,15 @@
 #include "browser/cef_native_control.h"
 #include "forms/cef_form.h"
 #include "forms/game_title.h"
+#include "forms/routing_policy.h"
 #include "forms/window_rules.h"
 #include "skin/box.h"
 #include "skin/label.h"
 
 namespace forms {
 
-CefGameForm::CefGameForm(const std::string& game_address) : game_address_(game_address) {}
+CefGameForm::CefGameForm(const std::string& game_address)
+    : game_address_(game_address), toasts_(ToastsOver(this)) {}
 CefGameForm::~CefGameForm() = default;
 
 std::string CefGameForm::GetWindowClassName() const { return kGameWindowClass; }
@@ -31,13 +33,22 @@ void CefGameForm::InitWindow() {
   browser_ = dynamic_cast<comp::CefControlBase*>(FindControl("cef_control"));
   title_label_ = dynamic_cast<ui::Label*>(FindControl("label_title"));
   if (browser_) {
-    browser_->AttachLoadEnd(ToWeakCallback([this](int) { RegisterShowMessageBox(browser_, this); }));
-    // The game routes nothing: every navigation proceeds, every pop-up replaces the game page.
+    browser_->AttachLoadEnd(ToWeakCallback([this](int) { RegisterShowMessageBox(browser_, this, &toasts_); }));
+    // The game routes nothing: every navigation proceeds, every http or https pop-up replaces the game page.
     browser_->AttachBeforeNavigate(
         ToWeakCallback([](comp::Browser*, const comp::FrameInfo&, const comp::NavigationRequest&, bool) {
           return false;
         }));
-    browser_->AttachLinkClick(ToWeakCallback([](const std::string&) { return true; }));
+    // After a crash of its page, the game is loaded again from its address.
+    browser_->SetHomeAddress(game_address_);
+    browser_->AttachLinkClick(
+        ToWeakCallback([](const std::string& url) { return DecideGamePopup(url).load_in_place; }));
+    // The game window covers the work area already, maximized, and keeps that state: a page cannot make it, or
+    // itself, full screen. (WebKitGTK 2.50 takes a maximized window out of its state for a page's full screen,
+    // and now and then ends the UI process on one of its timers when a view that was full screen closes later.)
+    browser_->AttachAfterCreated(ToWeakCallback([](comp::Browser* browser) {
+      webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(browser), FALSE);
+    }));
     browser_->LoadURL(game_address_);
   }
   CenterWindow();

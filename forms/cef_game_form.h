@@ -6,6 +6,7 @@
 #include <string>
 
 #include "forms/start_window_handle.h"
+#include "forms/toast_queue.h"
 #include "skin/shadow_wnd_base.h"
 
 namespace comp {
@@ -51,6 +52,7 @@ class CefGameForm : public ui::ShadowWndBase {
   ui::Control* max_button_ = nullptr;
   ui::Control* restore_button_ = nullptr;
   bool back_to_login_posted_ = false;
+  ToastQueue toasts_;
 };
 
 }  // namespace forms

@@ -27,7 +27,11 @@ bool StartsWithIgnoreAsciiCase(std::string_view text, std::string_view prefix) {
 
 RoutingResult RouteLoginNavigation(const NavigationRequest& request, const HostSettings& hosts) {
   const std::string_view address = request.address;
-  if (Contains(address, "m=game")) return {NavigationDecision::kOpenGame, RoutingRule::kGameMarker};
+  if (Contains(address, "m=game")) {
+    // Only a web address becomes a game window; a data:, about: or custom-scheme address with the marker is dropped.
+    return {IsWebAddress(address) ? NavigationDecision::kOpenGame : NavigationDecision::kCancel,
+            RoutingRule::kGameMarker};
+  }
   if (Contains(address, "mg/s/new_server/")) return {NavigationDecision::kCancel, RoutingRule::kNewServerMarker};
   if (ContainsHostMarker(address, hosts.platform, "/kefu/"))
     return {NavigationDecision::kCancel, RoutingRule::kSupportMarker};
@@ -51,5 +55,7 @@ PopupDecision DecideLoginPopup(std::string_view address) {
   const bool web = IsWebAddress(address);
   return {web, web};
 }
+
+PopupDecision DecideGamePopup(std::string_view address) { return {false, IsWebAddress(address)}; }
 
 }  // namespace forms

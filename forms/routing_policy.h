@@ -40,7 +40,8 @@ struct RoutingResult {
 };
 
 // Each marker is a plain, case-sensitive substring search over the whole address; the first rule that matches
-// decides. A marker made of an empty host setting matches nothing.
+// decides. A marker made of an empty host setting matches nothing. The game marker opens a game window only in an
+// http or https address; in any other it cancels the navigation.
 RoutingResult RouteLoginNavigation(const NavigationRequest& request, const HostSettings& hosts);
 
 // True for http: and https: addresses (scheme compared without regard to ASCII case).
@@ -55,5 +56,9 @@ struct PopupDecision {
 // scheme (file, javascript, data, custom handlers) is dropped entirely, since handing it to the desktop can run
 // programs and loading it in place gains nothing.
 PopupDecision DecideLoginPopup(std::string_view address);
+
+// A pop-up of the game page replaces the game page, for http and https addresses only; the system browser is never
+// involved. Anything else (file:///etc/passwd, a folder listing) is dropped.
+PopupDecision DecideGamePopup(std::string_view address);
 
 }  // namespace forms

@@ -18,10 +18,14 @@ Toast* Toast::ShowToast(const std::string& text, int duration_ms, WindowImplBase
   if (GtkWindow* w = toast->GetNativeWindow()) {
     gtk_window_set_destroy_with_parent(w, TRUE);
     gtk_window_set_skip_taskbar_hint(w, TRUE);
+    // A toast never takes activation or the keyboard: the window under it (a game) stays active, keeps its keys
+    // and its sound.
+    gtk_window_set_accept_focus(w, FALSE);
+    gtk_window_set_focus_on_map(w, FALSE);
   }
   toast->SetText(text);
   toast->CenterWindow();
-  toast->ShowWindow(true, true);
+  toast->ShowWindow(true, false);
   toast->SetDuration(duration_ms);
   return toast;
 }

@@ -1,7 +1,8 @@
 // The kit's toast: a small window centred over its owner that shows a text for a while and closes itself.
 //
 // Skin folder "toast", file "toast.xml": a "content" label for the text and a "close_btn" shown while the mouse is
-// over the toast. Esc, a double click and the close button close it early.
+// over the toast. A double click and the close button close it early (Esc too, where the toast has the keyboard:
+// a toast never takes activation, so the window it covers keeps its keys).
 #pragma once
 
 #include <string>

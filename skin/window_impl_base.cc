@@ -3,10 +3,12 @@
 #include <gdk/gdkx.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "base/thread_manager.h"
 #include "skin/message_box.h"
@@ -23,6 +25,12 @@ constexpr std::chrono::milliseconds kCloseFadeDelay(300);
 // the same frame.
 constexpr int kLayoutPriority = G_PRIORITY_HIGH_IDLE + 10;
 constexpr int kNoLimit = 32767;
+
+// Every window object alive, in the order of construction (UI thread only).
+std::vector<WindowImplBase*>& LiveWindows() {
+  static std::vector<WindowImplBase*> windows;
+  return windows;
+}
 
 GdkMonitor* MonitorFor(GtkWidget* window) {
   GdkDisplay* display = gtk_widget_get_display(window);
@@ -101,14 +109,28 @@ struct WindowImplBase::Signals {
   }
 };
 
-WindowImplBase::WindowImplBase() = default;
+WindowImplBase::WindowImplBase() { LiveWindows().push_back(this); }
 
 WindowImplBase::~WindowImplBase() {
+  std::erase(LiveWindows(), this);
   // Nothing the native window emits from here on may reach this object.
   signals_.reset();
   if (layout_source_) g_source_remove(std::exchange(layout_source_, 0));
   root_.reset();
   if (window_ && !destroyed_) gtk_widget_destroy(window_.get());
+}
+
+void WindowImplBase::DestroyAllWindows() {
+  // A copy: destroying one window takes its toasts along, and deleting one may delete others.
+  const std::vector<WindowImplBase*> open = LiveWindows();
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    auto& live = LiveWindows();
+    if (std::find(live.begin(), live.end(), *it) == live.end()) continue;
+    WindowImplBase* window = *it;
+    window->DestroyNativeWindow();
+    // Its final message was posted to a loop that no longer runs: deliver it here.
+    if (std::find(live.begin(), live.end(), window) != live.end()) window->OnFinalMessage();
+  }
 }
 
 std::unique_ptr<Control> WindowImplBase::CreateControl(const std::string&) { return nullptr; }
@@ -794,6 +816,9 @@ void WindowImplBase::ReleaseCapture(Control* control) { router_.ReleaseCapture(c
 void WindowImplBase::SetFocusControl(Control* control) {
   // Taking the keyboard for a control takes it from any native child.
   if (control && window_) gtk_window_set_focus(GTK_WINDOW(window_.get()), nullptr);
+  // Asked again for the control that already has it: it takes the keyboard again (a control with a native child,
+  // such as a browser, gives it to that child), as the line above took it away.
+  if (control && control == router_.focus()) router_.SetFocus(nullptr);
   router_.SetFocus(control);
 }
 

@@ -40,6 +40,10 @@ class WindowImplBase : public WindowHost, public base::SupportWeakCallback {
   // left behind (the object stays the caller's to delete).
   bool Create(WindowImplBase* parent, const std::string& window_text);
 
+  // At the end of the program (the UI loop has ended): destroys every window still open, newest first, and deletes
+  // its object, so that nothing a window holds outlives the program's shutdown.
+  static void DestroyAllWindows();
+
   void ShowWindow(bool show = true, bool activate = true);
   bool IsWindowVisible() const;
   // Centers over the parent window, or over the work area of the monitor that holds the window.

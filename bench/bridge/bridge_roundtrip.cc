@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   server.AddRoute("/bench.html", {200, "text/html; charset=utf-8", kPage,
                                   {{"Cross-Origin-Opener-Policy", "same-origin"},
                                    {"Cross-Origin-Embedder-Policy", "require-corp"}}});
-  qv_test::WebViewHarness harness(QV_ENGINE_DIR, server.certificate());
+  qv_test::WebViewHarness harness(QV_ENGINE_DIR, server.certificate(), {"127.0.0.1:" + std::to_string(server.port())});
   auto bridge = comp::CefJSBridge::Create();
   comp::BridgeHost host(harness.view(), bridge);
   bridge->RegisterCppFunc("Echo", [](const std::string& params, comp::NativeCompletion done) { done(false, params); },

@@ -4,6 +4,8 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/thread_manager.h"
 #include "bridge/cef_js_bridge.h"
@@ -15,8 +17,10 @@ namespace comp {
 namespace {
 
 constexpr char kPage[] = R"(<!doctype html><html><body>
+<script>window.foreign = new Promise(r => addEventListener('message', e => r(e.data)));</script>
 <input id="text"><button id="button">b</button>
 <iframe id="sub" src="/sub.html"></iframe>
+<iframe id="foreign" src="data:text/html,<script>parent.postMessage(typeof ClientBridge, '*')</script>"></iframe>
 </body></html>)";
 constexpr char kSubPage[] = "<!doctype html><html><body>sub</body></html>";
 
@@ -65,7 +69,8 @@ class BridgeEngineTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    harness_ = std::make_unique<qv_test::WebViewHarness>(QV_TEST_EXTENSION_DIR, server_->certificate());
+    harness_ = std::make_unique<qv_test::WebViewHarness>(QV_TEST_EXTENSION_DIR, server_->certificate(),
+                                                         BridgeHosts());
     host_ = std::make_unique<BridgeHost>(harness_->view(), bridge_);
     ASSERT_TRUE(harness_->LoadAndWait(server_->Url("/page.html")));
   }
@@ -76,6 +81,8 @@ class BridgeEngineTest : public ::testing::Test {
     harness_.reset();
   }
 
+  // The hosts whose frames get ClientBridge.
+  virtual std::vector<std::string> BridgeHosts() const { return {"127.0.0.1:" + std::to_string(server_->port())}; }
   BrowserId browser() const { return host_->browser_id(); }
   std::string Js(const std::string& body) { return harness_->CallAsync(body); }
   bool Register(const std::string& name, NativeFunction fn) {
@@ -166,6 +173,26 @@ TEST_F(BridgeEngineTest, ReplyForARemovedFrameIsDropped) {
     EXPECT_EQ(Js(CallFrom("window", "Echo", "1, ")), "[false,1]");
     EXPECT_EQ(Js("return window.hit === undefined;"), "true");
   });
+}
+
+TEST_F(BridgeEngineTest, OnlyFramesOfTheAllowedHostsGetTheBridge) {
+  // The main frame and its same-host frame have it; a frame from elsewhere (here an opaque data: document) has not.
+  EXPECT_EQ(Js("return typeof ClientBridge;"), R"("object")");
+  EXPECT_EQ(Js("return typeof document.getElementById('sub').contentWindow.ClientBridge;"), R"("object")");
+  EXPECT_EQ(Js("return await window.foreign;"), R"("undefined")");
+}
+
+// The same page when the server's host is not on the list: no frame gets the bridge, and nothing breaks.
+class BridgeEngineForeignHostTest : public BridgeEngineTest {
+ protected:
+  std::vector<std::string> BridgeHosts() const override { return {"127.0.0.1", "127.0.0.2:" + std::to_string(server_->port())}; }
+};
+
+TEST_F(BridgeEngineForeignHostTest, PagesOfOtherHostsGetNoBridge) {
+  EXPECT_EQ(Js("return typeof ClientBridge;"), R"("undefined")");
+  EXPECT_EQ(Js("return typeof document.getElementById('sub').contentWindow.ClientBridge;"), R"("undefined")");
+  ASSERT_TRUE(harness_->ReloadAndWait());
+  EXPECT_EQ(Js("return typeof ClientBridge;"), R"("undefined")");
 }
 
 TEST_F(BridgeEngineTest, MalformedMessagesFromTheWebProcessAreSurvived) {

@@ -87,6 +87,27 @@ TEST_F(CefJSBridgeTest, RegisteredFunctionRunsLaterOnTheUiThreadAndAnswers) {
   EXPECT_EQ(transport_->sent[0].params, R"((5, false, '{"message":"Success."}'))");
 }
 
+TEST_F(CefJSBridgeTest, MessagesOverTheSizeCapAreAnsweredOrDroppedUnread) {
+  // A web process that does not keep to the cap: the call is answered with the refusal, its function never runs.
+  int runs = 0;
+  ASSERT_TRUE(bridge_->RegisterCppFunc("Echo", [&](const std::string&, NativeCompletion done) {
+    ++runs;
+    done(false, "{}");
+  }, kBrowser));
+  const std::string at_cap(bridge_protocol::kMaxMessageBytes - 4, 'a');  // with the name "Echo": exactly the cap
+  const std::string over(10 * 1024 * 1024, 'a');
+  ui_.Run([&] {
+    EXPECT_TRUE(PageCall("Echo", at_cap.c_str(), 1));
+    EXPECT_TRUE(PageCall("Echo", over.c_str(), 2));
+    EXPECT_FALSE(Send(bridge_protocol::kExecuteCppCallback,
+                      g_variant_new(bridge_protocol::kExecuteCppCallbackType, over.c_str(), 0)));
+  });
+  EXPECT_EQ(runs, 1);
+  ASSERT_EQ(transport_->sent.size(), 2u);
+  EXPECT_EQ(transport_->sent[0].params, R"((2, true, '{"message":"Message too long."}'))");
+  EXPECT_EQ(transport_->sent[1].params, "(1, false, '{}')");
+}
+
 TEST_F(CefJSBridgeTest, UnknownFunctionIsAnsweredAtOnce) {
   bridge_->RegisterCppFunc("f", [](const std::string&, NativeCompletion) {}, kBrowser + 1);  // another browser's
   EXPECT_TRUE(PageCall("f", "{}", 3));
@@ -192,6 +213,31 @@ TEST_F(CefJSBridgeTest, NativeToPageCallThatCannotBeSentKeepsNothing) {
   transport_->reachable = true;
   ASSERT_TRUE(bridge_->CallJSFunction("f", "{}", kBrowser, kMainFrameId, [](const std::string&) {}));
   EXPECT_EQ(transport_->sent.back().params, "('f', '{}', 0, int64 -1)");  // the failed call used no id
+}
+
+TEST_F(CefJSBridgeTest, PendingCallsGoWithTheirPageAndEverythingWithTheirBrowser) {
+  int results = 0;
+  auto count = [&](const std::string&) { ++results; };
+  // A page that never answers: its calls go when its document or process goes, not before, and only its own.
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(bridge_->CallJSFunction("f", "{}", kBrowser, kMainFrameId, count));
+  ASSERT_TRUE(bridge_->CallJSFunction("f", "{}", kBrowser + 1, kMainFrameId, count));
+  bridge_->DropPendingNativeCalls(kBrowser);
+  EXPECT_EQ(bridge_->pending_native_call_count(), 1u);
+  ui_.Run([&] {
+    // A late answer to a dropped call is ignored; the other browser's call is still answered.
+    EXPECT_TRUE(Send(bridge_protocol::kExecuteCppCallback, g_variant_new(bridge_protocol::kExecuteCppCallbackType, "{}", 0)));
+    EXPECT_TRUE(Send(bridge_protocol::kExecuteCppCallback, g_variant_new(bridge_protocol::kExecuteCppCallbackType, "{}", 3),
+                     kBrowser + 1));
+  });
+  EXPECT_EQ(results, 1);
+
+  ASSERT_TRUE(bridge_->RegisterCppFunc("ShowMessageBox", [](const std::string&, NativeCompletion) {}, kBrowser));
+  ASSERT_TRUE(bridge_->RegisterCppFunc("ShowMessageBox", [](const std::string&, NativeCompletion) {}, kBrowser + 1));
+  ASSERT_TRUE(bridge_->CallJSFunction("f", "{}", kBrowser, kMainFrameId, count));
+  bridge_->ForgetBrowser(kBrowser);
+  EXPECT_EQ(bridge_->pending_native_call_count(), 0u);
+  EXPECT_FALSE(bridge_->HasCppFunc("ShowMessageBox", kBrowser));
+  EXPECT_TRUE(bridge_->HasCppFunc("ShowMessageBox", kBrowser + 1));
 }
 
 TEST_F(CefJSBridgeTest, FocusIsRecordedPerBrowser) {

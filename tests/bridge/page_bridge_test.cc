@@ -105,6 +105,25 @@ TEST_F(PageBridgeTest, CallChecksItsArgumentsAndSendsTheParameterText) {
   }
 }
 
+TEST_F(PageBridgeTest, CallsOverTheSizeCapAreRefusedBeforeSending) {
+  // The cap counts the function name and the parameter text: "f" plus a JSON string of n characters takes n + 3.
+  const std::size_t cap = bridge_protocol::kMaxMessageBytes;
+  Eval("var cb = () => {};");
+  EXPECT_EQ(Eval("ClientBridge.call('f', 'a'.repeat(" + std::to_string(cap - 3) + "), cb)"), "undefined");
+  ASSERT_EQ(transport_.sent.size(), 1u);
+  for (const std::string& script : {"ClientBridge.call('f', 'a'.repeat(" + std::to_string(cap - 2) + "), cb)",
+                                    std::string("ClientBridge.call('f', 'a'.repeat(10 * 1024 * 1024), cb)"),
+                                    "ClientBridge.call('g'.repeat(" + std::to_string(cap) + "), cb)"}) {
+    EXPECT_EQ(Eval(script), "throws: Message too long.");
+  }
+  EXPECT_EQ(transport_.sent.size(), 1u);
+  EXPECT_EQ(bridge_->pending_call_count(), 1u);  // refused calls hold nothing
+  // A page function's result over the cap is not sent either.
+  Eval("ClientBridge.register('big', () => ({t: 'a'.repeat(" + std::to_string(cap) + ")}));");
+  CallJs("big", "{}", 3, -1);
+  EXPECT_EQ(transport_.sent.size(), 1u);
+}
+
 TEST_F(PageBridgeTest, RegisterChecksItsArguments) {
   EXPECT_EQ(Eval("ClientBridge.register()"), "throws: Invalid arguments.");
   EXPECT_EQ(Eval("ClientBridge.register('f')"), "throws: Invalid arguments.");

@@ -5,15 +5,21 @@
 
 namespace qv_test {
 
-WebViewHarness::WebViewHarness(const std::string& extension_dir, GTlsCertificate* certificate)
-    : extension_dir_(extension_dir) {
+WebViewHarness::WebViewHarness(const std::string& extension_dir, GTlsCertificate* certificate,
+                               std::vector<std::string> bridge_hosts)
+    : extension_dir_(extension_dir), bridge_hosts_(std::move(bridge_hosts)) {
   context_ = base::GObjectPtr<WebKitWebContext>::Adopt(webkit_web_context_new());
   webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
   webkit_web_context_add_path_to_sandbox(context_.get(), extension_dir_.c_str(), TRUE);
   g_signal_connect(context_.get(), "initialize-web-extensions",
-                   G_CALLBACK(+[](WebKitWebContext* context, gpointer self) {
-                     webkit_web_context_set_web_extensions_directory(
-                         context, static_cast<WebViewHarness*>(self)->extension_dir_.c_str());
+                   G_CALLBACK(+[](WebKitWebContext* context, gpointer data) {
+                     auto* self = static_cast<WebViewHarness*>(data);
+                     webkit_web_context_set_web_extensions_directory(context, self->extension_dir_.c_str());
+                     GVariantBuilder hosts;
+                     g_variant_builder_init(&hosts, G_VARIANT_TYPE("as"));
+                     for (const std::string& host : self->bridge_hosts_) g_variant_builder_add(&hosts, "s", host.c_str());
+                     webkit_web_context_set_web_extensions_initialization_user_data(
+                         context, g_variant_new("(sas)", self->extension_dir_.c_str(), &hosts));
                    }),
                    this);
   if (certificate) webkit_web_context_allow_tls_certificate_for_host(context_.get(), certificate, "127.0.0.1");

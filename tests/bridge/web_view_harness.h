@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/gobject_ptr.h"
 
@@ -14,7 +15,9 @@ namespace qv_test {
 
 class WebViewHarness {
  public:
-  WebViewHarness(const std::string& extension_dir, GTlsCertificate* certificate);
+  // `bridge_hosts` go to the bridge extension: frames of other hosts get no ClientBridge.
+  WebViewHarness(const std::string& extension_dir, GTlsCertificate* certificate,
+                 std::vector<std::string> bridge_hosts);
   ~WebViewHarness();
   WebViewHarness(const WebViewHarness&) = delete;
   WebViewHarness& operator=(const WebViewHarness&) = delete;
@@ -38,6 +41,7 @@ class WebViewHarness {
   bool WaitForLoad(int timeout_ms);
 
   std::string extension_dir_;
+  std::vector<std::string> bridge_hosts_;
   base::GObjectPtr<WebKitWebContext> context_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;

@@ -32,6 +32,8 @@ class BrowserControlTest : public ::testing::Test {
     ASSERT_TRUE(qv_test::StartEngineOnce());
     g_server = new qv_test::HttpsServer();
     ASSERT_TRUE(g_server->ok()) << g_server->error();
+    // The test pages' host is the one whose frames get ClientBridge.
+    comp::CefManager::Instance().SetBridgeHosts({"127.0.0.1:" + std::to_string(g_server->port())});
     // Trusted for 127.0.0.1 only; certificate checks stay on for everything else.
     webkit_web_context_allow_tls_certificate_for_host(comp::CefManager::Instance().GetWebContext(),
                                                       g_server->certificate(), "127.0.0.1");

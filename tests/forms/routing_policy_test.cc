@@ -62,6 +62,13 @@ const RouteCase kCases[] = {
     {"https://x.test/?h=play.quell.test/wd/", kProceed, RoutingRule::kGameHostMarker},
     {"https://www.plat.test/kefu", kProceed, RoutingRule::kNoMarker},
     {"about:blank", kProceed, RoutingRule::kNoMarker},
+    // Only a web address opens a game window; another scheme carrying the marker is dropped.
+    {"data:text/html,<p>m=game</p>", kCancel, RoutingRule::kGameMarker},
+    {"about:blank?m=game", kCancel, RoutingRule::kGameMarker},
+    {"quellvarn://start?m=game", kCancel, RoutingRule::kGameMarker},
+    {"file:///tmp/m=game", kCancel, RoutingRule::kGameMarker},
+    {"javascript:location='https://x.test/?m=game'", kCancel, RoutingRule::kGameMarker},
+    {"HTTP://x.test/?m=game", kOpenGame, RoutingRule::kGameMarker},
     {"", kProceed, RoutingRule::kNoMarker},
 };
 
@@ -118,6 +125,10 @@ TEST(LoginPopup, OnlyWebAddressesLeaveTheClient) {
     const auto popup = forms::DecideLoginPopup(c.address);
     EXPECT_EQ(popup.open_in_system_browser, c.web) << c.address;
     EXPECT_EQ(popup.load_in_place, c.web) << c.address;
+    // The game window loads web pop-ups in place and never hands anything to the desktop.
+    const auto game = forms::DecideGamePopup(c.address);
+    EXPECT_FALSE(game.open_in_system_browser) << c.address;
+    EXPECT_EQ(game.load_in_place, c.web) << c.address;
   }
 }
 

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "forms/game_title.h"
+#include "platform/code_page.h"
+#include "platform/ini_reader.h"
 #include "skin/markup/image_descriptor.h"
 #include "skin/markup/language_table.h"
 #include "skin/markup/values.h"
@@ -213,6 +216,40 @@ void FuzzLanguageTable(std::string_view bytes) {
     const std::string& text = t.Lookup(first.substr(0, eq));
     FUZZ_CHECK(IsValidUtf8(text));
   }
+}
+
+void FuzzIniReader(std::string_view bytes) {
+  // The first line names the section and key ("section=key"); the rest is the file.
+  const std::size_t nl = bytes.find('\n');
+  const std::string_view head = bytes.substr(0, nl);
+  const std::string_view file = nl == std::string_view::npos ? std::string_view() : bytes.substr(nl + 1);
+  const std::size_t eq = head.find('=');
+  const std::string_view section = head.substr(0, eq);
+  const std::string_view key = eq == std::string_view::npos ? std::string_view() : head.substr(eq + 1);
+  const std::string value = platform::ReadIniStringFromBytes(file, section, key);
+  FUZZ_CHECK(IsValidUtf8(value) || !IsValidUtf8(file));
+  FUZZ_CHECK(value.find_first_of("\r\n") == std::string::npos);
+  FUZZ_CHECK(platform::Utf8ToUtf16(value).size() <= platform::kIniValueMaxUnits);
+  // Names match without regard to ASCII case.
+  auto flip = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+  };
+  FUZZ_CHECK(platform::ReadIniStringFromBytes(file, flip(section), flip(key)) == value);
+}
+
+void FuzzGameTitle(std::string_view bytes) {
+  for (const char* code_page : {"UTF-8", "CP936"}) {
+    const std::optional<std::string> title = forms::GameTitleFromAddress(bytes, code_page);
+    FUZZ_CHECK(title.has_value() == (bytes.find('|') != std::string_view::npos));
+    // A decoded NUL ends the title, as it ends a window title.
+    if (title) FUZZ_CHECK(IsValidUtf8(*title) && title->find('\0') == std::string::npos);
+  }
+  FUZZ_CHECK(forms::PercentDecodeTitleBytes(bytes).size() <= bytes.size());
 }
 
 }  // namespace fuzz

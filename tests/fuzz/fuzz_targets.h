@@ -12,6 +12,11 @@ void FuzzXmlReader(std::string_view bytes);
 void FuzzAttributeList(std::string_view bytes);
 void FuzzImageDescriptor(std::string_view bytes);
 void FuzzLanguageTable(std::string_view bytes);
+void FuzzIniReader(std::string_view bytes);
+void FuzzGameTitle(std::string_view bytes);
+// fuzz_bridge_targets.cc
+void FuzzNativeBridge(std::string_view bytes);
+void FuzzPageBridge(std::string_view bytes);
 
 struct Target {
   const char* name;  // also the folder of its regression inputs
@@ -22,6 +27,10 @@ inline constexpr Target kTargets[] = {
     {"attribute_list", FuzzAttributeList},
     {"image_descriptor", FuzzImageDescriptor},
     {"language_table", FuzzLanguageTable},
+    {"ini_reader", FuzzIniReader},
+    {"game_title", FuzzGameTitle},
+    {"native_bridge", FuzzNativeBridge},
+    {"page_bridge", FuzzPageBridge},
 };
 
 }  // namespace fuzz

@@ -200,7 +200,11 @@ TEST(XmlReaderTest, ErrorContextIsTheFirstFortyNineCharacters) {
   tail += std::string(40, 'x');
   const auto r = ReadXmlText("<a b='" + tail);
   EXPECT_EQ(r.error, kXmlErrorAttributeValue);
-  EXPECT_EQ(r.error_context, "'" + tail.substr(0, 30 * 3 + 18));
+  // Appended rather than "'" + substr(...): GCC 12 at -O3 takes the insert at the front for an overlapping copy
+  // (-Wrestrict, a false alarm).
+  std::string expected = "'";
+  expected += tail.substr(0, 30 * 3 + 18);
+  EXPECT_EQ(r.error_context, expected);
 }
 
 TEST(XmlReaderTest, NulEndsTheTextAndInvalidUtf8BecomesReplacementCharacters) {

@@ -102,21 +102,56 @@ TEST_F(ToastTest, CloseButtonShowsWhileTheMouseIsOverIt) {
   });
 }
 
-TEST_F(ToastTest, EscapeAndDoubleClickCloseIt) {
+TEST_F(ToastTest, NeverTakesActivationAndADoubleClickClosesIt) {
   RunOnUiThread([&]() {
-    for (const std::string how : {"escape", "double click"}) {
-      ui::Toast* toast = Show(how, 0);
-      ASSERT_TRUE(toast);
-      auto alive = toast->GetWeakFlag();
-      const ui::Rect pos = toast->GetPos();
-      if (how == "escape") {
-        ASSERT_TRUE(WaitFor([&]() { return toast->IsActive(); })) << "toast never got the focus";
-        ShellPumping("xdotool key Escape");
-      } else {
-        MouseClick({pos.left + 40, pos.top + 40}, 2);
-      }
-      EXPECT_TRUE(WaitFor([&]() { return alive.expired(); })) << how;
-    }
+    auto record = std::make_shared<WindowRecord>();
+    auto* owner = new TestWindow("owner.xml", record);
+    ASSERT_TRUE(owner->Create(nullptr, "Owner"));
+    owner->SetPos({300, 200, 900, 600});
+    owner->ShowWindow();
+    ASSERT_TRUE(WaitFor([&]() { return owner->IsActive(); })) << "the owner never became active";
+
+    ui::Toast* toast = Show("over the owner", 0, owner);
+    ASSERT_TRUE(toast);
+    auto alive = toast->GetWeakFlag();
+    // The owner stays active while the toast shows, clicked or not: a game under a toast keeps its keys and sound.
+    Pump(milliseconds(300));
+    EXPECT_TRUE(owner->IsActive());
+    EXPECT_FALSE(toast->IsActive());
+    const ui::Rect pos = toast->GetPos();
+    MouseClick({pos.left + 40, pos.top + 40});
+    Pump(milliseconds(300));
+    EXPECT_TRUE(owner->IsActive());
+    EXPECT_FALSE(toast->IsActive());
+
+    MouseClick({pos.left + 40, pos.top + 40}, 2);
+    EXPECT_TRUE(WaitFor([&]() { return alive.expired(); }));
+    owner->Close();
+    EXPECT_TRUE(WaitFor([&]() { return record->final_message; }));
+  });
+}
+
+TEST_F(ToastTest, WindowsLeftAtTheEndAreDestroyedAndFreed) {
+  RunOnUiThread([&]() {
+    auto first = std::make_shared<WindowRecord>();
+    auto second = std::make_shared<WindowRecord>();
+    auto* owner = new TestWindow("owner.xml", first);
+    auto* other = new TestWindow("owner.xml", second);
+    ASSERT_TRUE(owner->Create(nullptr, "Owner"));
+    ASSERT_TRUE(other->Create(nullptr, "Other"));
+    owner->ShowWindow();
+    ui::Toast* toast = Show("left open", 0, owner);
+    ASSERT_TRUE(toast);
+    auto toast_alive = toast->GetWeakFlag();
+    auto owner_alive = owner->GetWeakFlag();
+    // The hidden one and the shown ones alike, the toast with its owner, in one call.
+    ui::WindowImplBase::DestroyAllWindows();
+    EXPECT_TRUE(first->final_message);
+    EXPECT_TRUE(second->final_message);
+    EXPECT_TRUE(toast_alive.expired());
+    EXPECT_TRUE(owner_alive.expired());
+    // Late events of the destroyed windows find nothing.
+    Pump(milliseconds(200));
   });
 }
 

@@ -64,11 +64,11 @@ class StartupTest(unittest.TestCase):
         self.folder.proc.terminate()
         self.assertEqual(self.folder.wait(), 0)
 
-    def test_existing_data_folder_is_reused_and_its_cookie_survives(self):
+    def test_existing_data_folder_is_reused_closed_to_others_and_its_cookie_survives(self):
         self.folder = qvtest.ProgramFolder()
         data = self.folder.path("cef_temp")
-        os.makedirs(data, mode=0o750)
-        os.chmod(data, 0o750)  # a folder the player made: left as it is
+        os.makedirs(data)
+        os.chmod(data, 0o777)  # a folder the player made wide open: its cookies must not stay readable by all
         self.assertEqual(qvtest.run(PROBE, data + "/", "set").stdout.strip(), "1")
         before = os.stat(data)
         self.folder.start()
@@ -77,8 +77,38 @@ class StartupTest(unittest.TestCase):
         qvtest.close_window(windows[0])
         self.assertEqual(self.folder.wait(), 0)
         after = os.stat(data)
-        self.assertEqual((before.st_ino, before.st_mode), (after.st_ino, after.st_mode))
+        self.assertEqual(after.st_ino, before.st_ino)
+        self.assertEqual(qvtest.mode_of(data), 0o700)
         self.assertEqual(qvtest.run(PROBE, data + "/", "get").stdout.strip(), "1")
+
+    def test_another_users_data_folder_is_refused_with_a_message(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root to give a folder to another user")
+        self.folder = qvtest.ProgramFolder()
+        data = self.folder.path("cef_temp")
+        os.makedirs(data)
+        os.chmod(data, 0o777)
+        os.chown(data, 65534, 65534)
+        self.folder.start()
+        boxes = qvtest.wait_for(lambda: qvtest.search_windows(name="提示"), timeout=20)
+        self.assertTrue(boxes, "the message box did not appear")
+        self.assertEqual(qvtest.search_windows(classname="Game_start"), [])
+        qvtest.run("xdotool", "windowactivate", "--sync", str(boxes[0]))
+        qvtest.run("xdotool", "key", "Return")
+        self.assertEqual(self.folder.wait(), 0)
+        self.assertEqual((qvtest.mode_of(data), os.stat(data).st_uid), (0o777, 65534))
+        self.assertEqual(os.listdir(data), [])
+
+    def test_without_a_home_the_program_folder_still_serves(self):
+        # As system accounts have it: HOME names a folder that does not exist. A writable program folder needs none.
+        self.folder = qvtest.ProgramFolder()
+        self.folder.start(env={"HOME": "/nonexistent", "XDG_DATA_HOME": "", "XDG_CONFIG_HOME": "",
+                               "XDG_CACHE_HOME": "", "XDG_RUNTIME_DIR": ""})
+        windows = self.start_window()
+        self.assertTrue(windows, "no start window")
+        self.assertTrue(os.path.isdir(self.folder.path("cef_temp", "CefLocalStorage")))
+        qvtest.close_window(windows[0])
+        self.assertEqual(self.folder.wait(), 0)
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -326,8 +327,16 @@ void PaintFrame(cairo_t* cr, int size, double radius, double fill_alpha, double 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The desktop's icon: the crest of the window captions, in the sizes of the hicolor theme.
+  if (argc == 3 && std::string_view(argv[1]) == "--icons") {
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+      const std::string dir = std::to_string(size) + "x" + std::to_string(size);
+      Draw(fs::path(argv[2]) / dir / "apps/quellvarn.png", size, size, [size](cairo_t* cr) { PaintCrest(cr, size); });
+    }
+    return g_failed ? 1 : 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: make-images THEME_FOLDER\n");
+    std::fprintf(stderr, "usage: make-images THEME_FOLDER | make-images --icons HICOLOR_FOLDER\n");
     return 2;
   }
   const fs::path theme = argv[1];

@@ -211,9 +211,13 @@
   // size: the page's viewport at load and after every change of size.
   function reportSize() { report('game-size', window.innerWidth + 'x' + window.innerHeight); }
   if (query.has('size')) window.addEventListener('resize', reportSize);
+  // keys: every key that reaches the page, with the server the page was opened for.
+  if (query.has('keys')) {
+    window.addEventListener('keydown', function (e) { report('game-key', query.get('server') || '-', e.key); }, true);
+  }
   window.addEventListener('load', function () {
     // timing: the clock time of the load event, for measuring a navigation from another page.
-    if (query.has('timing')) report('game-loaded', Date.now());
+    if (query.has('timing')) report('game-loaded', Date.now(), query.get('server') || '-');
     if (query.has('size')) reportSize();
     if (!actions.length || sessionStorage.getItem('demo-acted')) return;
     sessionStorage.setItem('demo-acted', '1');
