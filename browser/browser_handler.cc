@@ -42,6 +42,15 @@ struct DownloadState {
   DownloadItem item;
 };
 
+void RemoveStockItem(WebKitContextMenu* menu, WebKitContextMenuAction action) {
+  std::vector<WebKitContextMenuItem*> found;
+  for (GList* l = webkit_context_menu_get_items(menu); l; l = l->next) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(l->data);
+    if (webkit_context_menu_item_get_stock_action(item) == action) found.push_back(item);
+  }
+  for (WebKitContextMenuItem* item : found) webkit_context_menu_remove(menu, item);
+}
+
 template <typename T>
 void DeleteBoxed(gpointer data, GClosure*) {
   delete static_cast<T*>(data);
@@ -237,10 +246,11 @@ bool BrowserHandler::CreateBrowser(const ui::Rect& rect) {
 
   auto settings = base::GObjectPtr<WebKitSettings>::Adopt(webkit_settings_new());
   CefManager::Instance().ApplyBrowserSettings(settings.get());
-  // Policies of this handler: every pop-up request reaches it, the page console is not printed, tools can open.
+  // Policies of this handler: every pop-up request reaches it, the page console is not printed. Developer extras
+  // (the inspector and its "Inspect Element" menu entry) stay off until the developer tools are opened.
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), TRUE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), FALSE);
-  webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
+  webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
 
   auto record = std::make_unique<Record>();
   GObject* created = nullptr;
@@ -284,6 +294,7 @@ void BrowserHandler::ConnectSignals(Record& record) {
   connect("context-menu", G_CALLBACK(OnContextMenu));
   connect("run-file-chooser", G_CALLBACK(OnRunFileChooser));
   connect("user-message-received", G_CALLBACK(OnUserMessage));
+  connect("authenticate", G_CALLBACK(OnAuthenticate));
   connect("load-failed-with-tls-errors", G_CALLBACK(OnTlsErrors));
   record.signals.emplace_back(view, g_signal_connect(view, "enter-fullscreen", G_CALLBACK(OnFullscreen), this));
   record.signals.emplace_back(view, g_signal_connect(view, "leave-fullscreen", G_CALLBACK(OnFullscreen), this));
@@ -394,8 +405,10 @@ void BrowserHandler::CloseDevTools() {
   if (record && record->devtools) record->devtools->Close();
 }
 
-bool BrowserHandler::IsDevToolsOpen() const {
-  Record* record = main_browser_ ? FindRecord(main_browser_) : nullptr;
+bool BrowserHandler::IsDevToolsOpen() const { return main_browser_ && IsDevToolsOpenFor(main_browser_); }
+
+bool BrowserHandler::IsDevToolsOpenFor(Browser* browser) const {
+  Record* record = FindRecord(browser);
   return record && record->devtools && record->devtools->IsOpen();
 }
 
@@ -570,6 +583,8 @@ gboolean BrowserHandler::OnContextMenu(WebKitWebView* view, WebKitContextMenu* m
   auto* handler = static_cast<BrowserHandler*>(self);
   auto guard = handler->weak_from_this().lock();
   ContextMenuParams params = MakeContextMenuParams(hit);
+  // The way into the inspector is the developer tools: their menu entry is there only while they are open.
+  if (!handler->IsDevToolsOpenFor(view)) RemoveStockItem(menu, WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT);
   if (!handler->delegate_) {
     // A browser with no control behind it shows no menu on pages and frames.
     if (params.IsPageOrFrame()) webkit_context_menu_remove_all(menu);
@@ -625,6 +640,13 @@ gboolean BrowserHandler::OnUserMessage(WebKitWebView* view, WebKitUserMessage* m
     handler->editable_focus_ = editable;
   }
   return handler->delegate_ ? handler->delegate_->RelayUserMessage(view, message) : FALSE;
+}
+
+gboolean BrowserHandler::OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer) {
+  // No credentials are ever asked for or given, and the engine's own credentials dialog never shows: the request
+  // is cancelled, which ends its load with a load error.
+  webkit_authentication_request_cancel(request);
+  return TRUE;
 }
 
 gboolean BrowserHandler::OnTlsErrors(WebKitWebView* view, const char* failing_uri, GTlsCertificate* certificate,

@@ -1,6 +1,6 @@
 // The engine client of one browser control: it creates the control's views, receives every signal of them, applies
-// the browser policies (pop-ups, navigation, dialogs, downloads, file chooser, context menu, console, quota) and
-// relays events to the control through HandlerDelegate.
+// the browser policies (pop-ups, navigation, dialogs, authentication, downloads, file chooser, context menu,
+// console) and relays events to the control through HandlerDelegate.
 //
 // WebKitGTK emits its signals on the UI thread. Events whose answer the engine waits for are answered inside the
 // signal handler; the others are posted to the UI thread bound weakly to the delegate, so a control that is gone by
@@ -108,6 +108,7 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
   bool ShowDevTools();
   void CloseDevTools();
   bool IsDevToolsOpen() const;
+  bool IsDevToolsOpenFor(Browser* browser) const;
 
   // Last "FocusedNodeChanged" value: the page focus is on an editable element.
   bool editable_focus() const { return editable_focus_; }
@@ -149,6 +150,7 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
                                 WebKitHitTestResult* hit, gpointer self);
   static gboolean OnRunFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer self);
   static gboolean OnUserMessage(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
+  static gboolean OnAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, gpointer self);
   static gboolean OnTlsErrors(WebKitWebView* view, const char* failing_uri, GTlsCertificate* certificate,
                               GTlsCertificateFlags errors, gpointer self);
   static gboolean OnFullscreen(WebKitWebView* view, gpointer self);

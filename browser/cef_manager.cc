@@ -234,7 +234,6 @@ bool CefManager::StartEngine(const std::string& app_data_dir, EngineSettings& se
   state.app = std::make_unique<ClientApp>();
   client_app_ = state.app.get();
   std::string process_type = ReadProcessType();
-  state.app->OnRegisterCustomSchemes();
   state.app->OnBeforeCommandLineProcessing(process_type);
   // The engine runs its own helper processes; a launch of ours with a sub-process switch has nothing to do.
   if (!process_type.empty()) return false;
@@ -299,8 +298,6 @@ void CefManager::FillSettings(const std::string& app_data_dir, EngineSettings& s
   settings.no_sandbox = g_strcmp0(g_getenv("QUELLVARN_DISABLE_SANDBOX"), "1") == 0;
   settings.cache_path = platform::JoinPath(app_data_dir, "CefLocalStorage");
   settings.log_file = platform::JoinPath(app_data_dir, "cef.log");
-  settings.multi_threaded_message_loop = false;
-  settings.windowless_rendering_enabled = false;
 }
 
 void CefManager::Shutdown() {
@@ -384,7 +381,6 @@ void CefManager::ApplyBrowserSettings(WebKitSettings* settings) const {
   webkit_settings_set_enable_webgl(settings, options.enable_webgl);
   // Every pop-up request reaches the browser handler, which decides; none opens a window by itself.
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
-  webkit_settings_set_enable_developer_extras(settings, TRUE);
 }
 
 }  // namespace comp

@@ -20,16 +20,10 @@ const std::vector<EngineSwitch>& ClientApp::MainProcessSwitches() {
 void ClientApp::OnBeforeCommandLineProcessing(const std::string& process_type) {
   if (!process_type.empty()) return;
   for (const EngineSwitch& sw : MainProcessSwitches()) {
-    applied_switches_.push_back(sw);
     if (sw.skipped_because) continue;
     if (std::strcmp(sw.name, "enable-webgl") == 0) options_.enable_webgl = true;
     if (std::strcmp(sw.name, "force-device-scale-factor") == 0) options_.force_device_scale_factor_one = true;
   }
-}
-
-void ClientApp::OnRegisterCustomSchemes() {
-  cookie_schemes_.push_back("http");
-  cookie_schemes_.push_back("https");
 }
 
 }  // namespace comp

@@ -1,5 +1,7 @@
-// The engine's application object: the command-line switches and what each means on this engine, and the cookie
-// schemes.
+// The engine's application object: the command-line switches and what each means on this engine.
+//
+// There is no cookie-scheme list: WebKitGTK keeps cookies for http and https, the only schemes that load in place,
+// with no list to hand it.
 #pragma once
 
 #include <string>
@@ -28,17 +30,11 @@ class ClientApp {
 
   // Applies the switches for a process; an empty process type is the main process, the only one that gets any.
   void OnBeforeCommandLineProcessing(const std::string& process_type);
-  // Fills the cookie schemes ("http", then "https"); runs in every process.
-  void OnRegisterCustomSchemes();
 
   const EngineOptions& options() const { return options_; }
-  const std::vector<std::string>& cookie_schemes() const { return cookie_schemes_; }
-  const std::vector<EngineSwitch>& applied_switches() const { return applied_switches_; }
 
  private:
   EngineOptions options_;
-  std::vector<std::string> cookie_schemes_;
-  std::vector<EngineSwitch> applied_switches_;
 };
 
 }  // namespace comp

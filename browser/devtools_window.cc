@@ -6,7 +6,8 @@
 namespace comp {
 
 DevToolsWindow::DevToolsWindow(WebKitWebView* inspected)
-    : inspector_(base::GObjectPtr<WebKitWebInspector>::Retain(webkit_web_view_get_inspector(inspected))) {
+    : inspected_(base::GObjectPtr<WebKitWebView>::Retain(inspected)),
+      inspector_(base::GObjectPtr<WebKitWebInspector>::Retain(webkit_web_view_get_inspector(inspected))) {
   WebKitWebInspector* inspector = inspector_.get();
   attach_ = base::SignalConnection(inspector, g_signal_connect(inspector, "attach", G_CALLBACK(OnAttach), this));
   open_window_ =
@@ -26,6 +27,11 @@ void DevToolsWindow::Show() {
   if (window_) {
     gtk_window_present(GTK_WINDOW(window_));
     return;
+  }
+  // The engine opens no inspector for a view without developer extras. They stay on once the tools have been
+  // opened: turned off and on again soon after a close, the engine no longer opens the tools.
+  if (WebKitSettings* settings = webkit_web_view_get_settings(inspected_.get())) {
+    webkit_settings_set_enable_developer_extras(settings, TRUE);
   }
   webkit_web_inspector_show(inspector_.get());
 }

@@ -3,6 +3,10 @@
 // The engine's inspector would dock into the inspected view; each time it asks to dock, it is detached again and
 // its view is placed in this window. While the window exists it counts as a live browser for the quit. The window's
 // own close box closes the tools; the control that opened them is not told (its flag stays set).
+//
+// Developer extras of the inspected view (which the engine needs to open its inspector) are off until the first
+// Show. The page's "Inspect Element" menu entry is offered only while the tools are open (see the browser handler's
+// context menu).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -37,6 +41,7 @@ class DevToolsWindow : public base::SupportWeakCallback {
   static gboolean OnDeleteEvent(GtkWidget* window, GdkEvent* event, gpointer self);
   void DestroyWindow();
 
+  base::GObjectPtr<WebKitWebView> inspected_;
   base::GObjectPtr<WebKitWebInspector> inspector_;
   base::SignalConnection attach_;
   base::SignalConnection open_window_;

@@ -12,9 +12,8 @@ struct EngineSettings {
   std::string cache_path;
   // Where the engine's own messages go.
   std::string log_file;
-  // WebKitGTK delivers every engine callback on the UI thread; there is no engine message loop to run elsewhere.
-  bool multi_threaded_message_loop = false;
-  bool windowless_rendering_enabled = false;
+  // There is no message-loop or windowless-rendering setting: WebKitGTK emits every signal on the UI thread's own
+  // GLib loop, and every view draws into its widget on the host window.
 };
 
 }  // namespace comp

@@ -4,10 +4,6 @@
 
 namespace comp {
 
-bool IsStorageQuotaGranted(std::int64_t requested_bytes) {
-  return requested_bytes >= 0 && requested_bytes <= kMaxStorageQuotaBytes;
-}
-
 double OriginStorageRatioForVolume(std::uint64_t volume_bytes) {
   if (volume_bytes == 0) return -1.0;
   if (volume_bytes <= static_cast<std::uint64_t>(kMaxStorageQuotaBytes)) return 1.0;

@@ -2,6 +2,8 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +46,7 @@ class BrowserControlTest : public ::testing::Test {
     g_server->AddRoute("/unseen.html", {200, "text/html", Page("Unseen"), {}});
     g_server->AddRoute("/file.bin", {200, "application/octet-stream", "0123456789",
                                      {{"Content-Disposition", "attachment; filename=\"../file.bin\""}}});
+    g_server->AddRoute("/auth.html", {401, "text/html", Page("Denied"), {{"WWW-Authenticate", "Basic realm=\"qv\""}}});
     g_server->AddRoute("/popup.html", {200, "text/html",
                                        Page("Popup", "<a id='blank' href='/target.html' target='_blank'>x</a>"), {}});
   }
@@ -76,6 +79,39 @@ class BrowserControlTest : public ::testing::Test {
     return ok;
   }
 };
+
+// Right-clicks the page and returns the stock actions of the menu the engine would show (the menu itself is not
+// shown); an empty list when no menu came.
+std::vector<WebKitContextMenuAction> RightClickMenuActions(comp::CefNativeControl& control) {
+  std::vector<WebKitContextMenuAction> actions;
+  bool seen = false;
+  struct Seen {
+    std::vector<WebKitContextMenuAction>* actions;
+    bool* seen;
+  } out{&actions, &seen};
+  gulong id = g_signal_connect(
+      control.GetBrowser(), "context-menu",
+      G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer data) {
+        auto* o = static_cast<Seen*>(data);
+        for (GList* l = webkit_context_menu_get_items(menu); l; l = l->next) {
+          o->actions->push_back(webkit_context_menu_item_get_stock_action(WEBKIT_CONTEXT_MENU_ITEM(l->data)));
+        }
+        *o->seen = true;
+        return TRUE;
+      }),
+      &out);
+  gint x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(control.GetBrowserWindow()), &x, &y);
+  std::string cmd = "xdotool mousemove " + std::to_string(x + 100) + " " + std::to_string(y + 100) + " click 3";
+  bool clicked = g_spawn_command_line_sync(cmd.c_str(), nullptr, nullptr, nullptr, nullptr);
+  if (clicked) RunUntil([&] { return seen; });
+  g_signal_handler_disconnect(control.GetBrowser(), id);
+  return actions;
+}
+
+bool HasInspectElement(const std::vector<WebKitContextMenuAction>& actions) {
+  return std::find(actions.begin(), actions.end(), WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT) != actions.end();
+}
 
 TEST_F(BrowserControlTest, LoadsQueuedBeforeCreationRunInOrderAndTheBrowserIsCounted) {
   qv_test::RunOnUiThread([&] {
@@ -289,6 +325,105 @@ TEST_F(BrowserControlTest, DevToolsOpenInTheirOwnWindowAndCloseTwice) {
     EXPECT_TRUE(RunUntil([&] { return comp::CefManager::Instance().browser_count() == with_browser - 1; }));
     EXPECT_TRUE(RunUntil([&] { return tools_view == nullptr; }));  // the tools' own view is freed too
     if (tools_view) g_object_remove_weak_pointer(G_OBJECT(tools_view), &tools_view);
+  });
+}
+
+TEST_F(BrowserControlTest, InspectorIsReachableOnlyWhileTheDevToolsAreOpen) {
+  qv_test::RunOnUiThread([&] {
+    qv_test::TestWindowHost host;
+    auto control = MakeControl(host, {0, 0, 400, 300});
+    ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
+
+    // A page's own menu: the engine's default, without the way into the inspector; developer extras are off.
+    std::vector<WebKitContextMenuAction> actions = RightClickMenuActions(*control);
+    ASSERT_FALSE(actions.empty());
+    EXPECT_FALSE(HasInspectElement(actions));
+    EXPECT_FALSE(webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(control->GetBrowser())));
+
+    auto open_tools = [&] {
+      control->AttachDevTools();
+      GtkWindow* tools = nullptr;
+      if (!RunUntil([&] { return (tools = qv_test::FindToplevel(comp::DevToolsWindow::kTitle)) != nullptr; })) {
+        return tools;
+      }
+      // Out of the way of the clicks on the page.
+      gtk_window_move(tools, 1000, 300);
+      RunUntil([&] {
+        gint x = 0, y = 0;
+        gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(tools)), &x, &y);
+        return x >= 1000;
+      });
+      return tools;
+    };
+    ASSERT_NE(open_tools(), nullptr);
+    EXPECT_TRUE(HasInspectElement(RightClickMenuActions(*control)));
+
+    // Closed by the control, and closed by the tools' own close box: the entry goes with them.
+    control->DetachDevTools();
+    ASSERT_TRUE(RunUntil([&] { return qv_test::FindToplevel(comp::DevToolsWindow::kTitle) == nullptr; }));
+    actions = RightClickMenuActions(*control);
+    ASSERT_FALSE(actions.empty());
+    EXPECT_FALSE(HasInspectElement(actions));
+
+    GtkWindow* tools = open_tools();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(HasInspectElement(RightClickMenuActions(*control)));
+    gtk_window_close(tools);
+    ASSERT_TRUE(RunUntil([&] { return qv_test::FindToplevel(comp::DevToolsWindow::kTitle) == nullptr; }));
+    EXPECT_FALSE(HasInspectElement(RightClickMenuActions(*control)));
+    g_spawn_command_line_sync("xdotool key Escape", nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
+TEST_F(BrowserControlTest, AuthenticationRequestsAreCancelledWithoutADialog) {
+  qv_test::RunOnUiThread([&] {
+    qv_test::TestWindowHost host;
+    auto control = MakeControl(host);
+    int error = 0;
+    std::string failed_url;
+    control->AttachLoadError([&](int code, const std::string&, const std::string& url) {
+      error = code;
+      failed_url = url;
+    });
+    // The engine's own dialog would hold the load until someone answers it; cancelled, the load ends at once.
+    control->LoadURL(g_server->Url("/auth.html"));
+    ASSERT_TRUE(RunUntil([&] { return error != 0; }));
+    EXPECT_EQ(error, WEBKIT_NETWORK_ERROR_CANCELLED);
+    EXPECT_EQ(failed_url, g_server->Url("/auth.html"));
+    EXPECT_EQ(g_server->RequestCount("/auth.html"), 1);  // never retried with credentials
+    // Nor is a dialog placed inside the view.
+    bool dialog = false;
+    gtk_container_forall(
+        GTK_CONTAINER(control->GetBrowser()),
+        [](GtkWidget* child, gpointer found) {
+          if (std::strstr(G_OBJECT_TYPE_NAME(child), "Dialog")) *static_cast<bool*>(found) = true;
+        },
+        &dialog);
+    EXPECT_FALSE(dialog);
+  });
+}
+
+TEST_F(BrowserControlTest, AnOriginStoresUpTo20MiB) {
+  qv_test::RunOnUiThread([&] {
+    qv_test::TestWindowHost host;
+    auto control = MakeControl(host);
+    ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
+    // The engine's per-origin limit, set from the share of the volume, is the one that refuses. Bigger first: a
+    // refused write stores nothing, and a deleted entry is counted off only later.
+    RunJs(control->GetBrowser(), R"JS(
+      window.stored = undefined;
+      (async () => { const out = [];
+        for (const mb of [21, 19]) {
+          try { await (await caches.open('c' + mb)).put('/blob', new Response(new Uint8Array(mb * 1024 * 1024)));
+                out.push(mb + ':stored'); }
+          catch (e) { out.push(mb + ':' + e.name); } }
+        window.stored = out.join(' '); })();
+    )JS");
+    std::string stored;
+    ASSERT_TRUE(RunUntil([&] { return (stored = RunJs(control->GetBrowser(), "String(window.stored)")) != "undefined"; },
+                         60000));
+    EXPECT_EQ(stored, "21:QuotaExceededError 19:stored");
+    RunJs(control->GetBrowser(), "caches.delete('c19')");
   });
 }
 

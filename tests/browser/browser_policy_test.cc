@@ -2,22 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "browser/cef_native_control.h"
-#include "skin/core/element_registry.h"
+#include "browser/client_app.h"
 #include "browser/quota_policy.h"
+#include "skin/core/element_registry.h"
 #include "skin/core/window_host.h"
 
 namespace {
-
-TEST(StorageQuota, GrantedUpTo20MiBDeniedAbove) {
-  struct Case {
-    std::int64_t requested;
-    bool granted;
-  };
-  for (const Case& c : {Case{0, true}, Case{20971520, true}, Case{20971521, false}, Case{-1, false},
-                        Case{std::int64_t{1} << 40, false}}) {
-    EXPECT_EQ(comp::IsStorageQuotaGranted(c.requested), c.granted) << c.requested;
-  }
-}
 
 TEST(StorageQuota, EngineRatioGivesTheSameByteLimit) {
   const std::uint64_t volume = std::uint64_t{100} * 1024 * 1024 * 1024;
@@ -25,6 +15,18 @@ TEST(StorageQuota, EngineRatioGivesTheSameByteLimit) {
   EXPECT_EQ(comp::OriginStorageRatioForVolume(0), -1.0);                // unknown: the engine's default
   EXPECT_EQ(comp::OriginStorageRatioForVolume(1024), 1.0);               // smaller than the limit: all of it
   EXPECT_EQ(comp::OriginStorageRatioForPath("/nonexistent/qv"), -1.0);
+}
+
+TEST(EngineSwitches, OnlyTheMainProcessGetsThem) {
+  comp::ClientApp main_process;
+  main_process.OnBeforeCommandLineProcessing("");
+  EXPECT_TRUE(main_process.options().enable_webgl);
+  EXPECT_TRUE(main_process.options().force_device_scale_factor_one);
+
+  comp::ClientApp renderer;
+  renderer.OnBeforeCommandLineProcessing("renderer");
+  EXPECT_FALSE(renderer.options().enable_webgl);
+  EXPECT_FALSE(renderer.options().force_device_scale_factor_one);
 }
 
 TEST(MainUrlChange, OnlyTheAddressBeforeTheFirstHashCounts) {
