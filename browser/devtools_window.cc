@@ -1,5 +1,6 @@
 #include "browser/devtools_window.h"
 
+#include "base/leak_check.h"
 #include "base/thread_manager.h"
 #include "browser/cef_manager.h"
 
@@ -33,7 +34,11 @@ void DevToolsWindow::Show() {
   if (WebKitSettings* settings = webkit_web_view_get_settings(inspected_.get())) {
     webkit_settings_set_enable_developer_extras(settings, TRUE);
   }
-  webkit_web_inspector_show(inspector_.get());
+  {
+    // Showing the tools of a view whose extras were just turned on keeps a few engine blocks until exit.
+    base::EngineOwnedAllocations engine_owned;
+    webkit_web_inspector_show(inspector_.get());
+  }
 }
 
 void DevToolsWindow::Close() {

@@ -112,7 +112,8 @@ class Client:
         os.makedirs(config)
         script = self.folder.path("fake-browser")
         with open(script, "w") as f:
-            f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % self.opened_file)
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\ndate +%%s.%%N >> "%s.times"\n'
+                    % (self.opened_file, self.opened_file))
         os.chmod(script, 0o755)
         with open(os.path.join(data, "applications", "qv-fake-browser.desktop"), "w") as f:
             f.write("[Desktop Entry]\nType=Application\nName=Fake browser\nExec=%s %%u\nNoDisplay=true\n"
@@ -125,6 +126,10 @@ class Client:
 
     def browser_opened(self):
         return read_text(self.opened_file).split()
+
+    def browser_opened_times(self):
+        """When the fake browser was started for each address, in seconds, in order."""
+        return sorted(float(t) for t in read_text(self.opened_file + ".times").split())
 
     # ---- Windows ----
     def windows(self, classname, only_visible=True):

@@ -171,7 +171,13 @@ class HostileTest(unittest.TestCase):
         self.assertTrue(qvtest.wait_for(client.browser_opened, timeout=10), "the system browser got nothing")
         clientrig.settle(2.0)
         opened = client.browser_opened()
-        self.assertTrue(1 <= len(opened) <= 5, opened)
+        self.assertGreaterEqual(len(opened), 1)
+        # At most 5 within any 10 s. A slow build can take longer than that over the burst, so the limit is checked
+        # on the times the browser was started, with some slack for the time a launch takes.
+        times = client.browser_opened_times()
+        self.assertEqual(len(times), len(opened))
+        for first, sixth in zip(times, times[5:]):
+            self.assertGreater(sixth - first, 7.0, (opened, times))
         for address in opened:
             self.assertTrue(address.startswith(self.site.address(2, "/pay/?")), address)
         self.close(client)
