@@ -82,9 +82,10 @@ class PlatformFaultsTest(unittest.TestCase):
         other = faultrig.make_certificate(self.make_dir(), "other")[0]
         login = self.start("serve", certificate=other)
         self.wait_error(login, "certificate")
-        # Tried again later, still refused; the page was never asked for over the untrusted connection.
+        # Tried again later (after 2 s, then 4 s), still refused; the page was never asked for over the untrusted
+        # connection. A retry reloads the error page, so it is waited for again rather than read at one moment.
         clientrig.settle(7)
-        self.assertEqual(self.client.page_error("Game_login", login), "certificate")
+        self.wait_error(login, "certificate")
         self.assertEqual(self.platform.served_paths(), [])
 
     def make_dir(self):
