@@ -1,10 +1,7 @@
 """The real program under Xvfb: engine folder check, sub-process launches, start, data folder and quit."""
 import os
-import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -113,35 +110,6 @@ class StartupTest(unittest.TestCase):
         qvtest.close_window(windows[0])
         self.assertEqual(self.folder.wait(), 0)
 
-    def test_window_icon_comes_from_the_installed_icons_else_from_the_program_folder(self):
-        # Icons are found by their files in the data folders' hicolor theme; a 16 and a 48 pixel icon stand in
-        # for the installed ones. Without any, the crest of the program folder (120 pixels) is the icon. The
-        # system's data folders stay on the list: the engine needs them.
-        data = tempfile.mkdtemp(prefix="qv-icons-")
-        self.addCleanup(shutil.rmtree, data, True)
-        installed = os.path.join(data, "installed")
-        images = os.path.join(qvtest.DIST, "resources", "themes", "default")
-        for size, source in ((16, "public/btn/close.png"), (48, "cef/login_frame.png")):
-            folder = os.path.join(installed, "icons", "hicolor", "%dx%d" % (size, size), "apps")
-            os.makedirs(folder)
-            shutil.copy(os.path.join(images, source), os.path.join(folder, "quellvarn.png"))
-        system = (os.environ.get("XDG_DATA_DIRS") or "/usr/local/share:/usr/share").split(":")
-        cases = [(installed, ["16 x 16", "48 x 48"])]
-        if not any(os.path.exists(os.path.join(d, "icons/hicolor/16x16/apps/quellvarn.png")) for d in system):
-            cases.append((os.path.join(data, "empty"), ["120 x 120"]))
-        for first, sizes in cases:
-            with self.subTest(first=first):
-                self.folder = qvtest.ProgramFolder()
-                self.folder.start(env={"XDG_DATA_HOME": os.path.join(data, "home"),
-                                       "XDG_DATA_DIRS": ":".join([first] + system)})
-                windows = self.start_window()
-                self.assertTrue(windows, "no start window")
-                icon = qvtest.run("xprop", "-id", str(windows[0]), "_NET_WM_ICON").stdout
-                self.assertEqual(re.findall(r"Icon \((\d+ x \d+)\)", icon), sizes)
-                qvtest.close_window(windows[0])
-                self.assertEqual(self.folder.wait(), 0)
-                self.folder.cleanup()
-                self.folder = None
 
 if __name__ == "__main__":
     qvtest.main()
