@@ -67,9 +67,11 @@ class PlatformFaultsTest(unittest.TestCase):
                 if shot and mode == "refuse":
                     clientrig.settle(1.5)
                     clientrig.screenshot(shot)
-                # The page says so for a while; the client keeps trying (2 s, then 4 s, ...).
+                # The page says so for a while; the client keeps trying (2 s, then 4 s, ...). A retry under way
+                # leaves the error page until it fails too, so the page is waited for again rather than read at one
+                # moment.
                 clientrig.settle(2.5)
-                self.assertEqual(self.client.page_error("Game_login", login), kind)
+                self.wait_error(login, kind)
                 self.assert_comes_back(login)
                 self.tearDown()
 
