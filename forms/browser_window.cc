@@ -23,13 +23,17 @@ void BrowserWindow::Init() {
                                return true;
                              }));
   }
-  browser_ = dynamic_cast<comp::BrowserView*>(window_.FindControl("cef_control"));
+  if (ui::Control* control = window_.FindControl("cef_control"); dynamic_cast<comp::BrowserView*>(control)) {
+    view_ = base::MakeWeakPtr(control);
+  }
   OnInit();
 }
 
+comp::BrowserView* BrowserWindow::browser() const { return dynamic_cast<comp::BrowserView*>(view_.get()); }
+
 void BrowserWindow::OnActivate(bool active) {
   // The keyboard goes to the page whenever the window becomes active, however it did.
-  if (active && browser_) window_.SetFocusControl(browser_->GetViewControl());
+  if (active && browser()) window_.SetFocusControl(browser()->GetViewControl());
 }
 
 bool BrowserWindow::OnClose() {
@@ -38,8 +42,8 @@ bool BrowserWindow::OnClose() {
 }
 
 void BrowserWindow::RegisterShowMessageBox() {
-  if (!browser_) return;
-  browser_->RegisterCppFunc(kShowMessageBoxFunction,
+  if (!browser()) return;
+  browser()->RegisterCppFunc(kShowMessageBoxFunction,
                             [self = base::MakeWeakPtr(this)](const std::string& params, comp::NativeCompletion done) {
                               if (BrowserWindow* window = self.get()) {
                                 window->toasts_.Push(CutToastText(DecodeMessageText(params)));

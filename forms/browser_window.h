@@ -5,12 +5,17 @@
 #include <string>
 
 #include "base/weak_callback.h"
+#include "base/weak_ptr.h"
 #include "forms/form_window.h"
 #include "forms/start_window_handle.h"
 #include "forms/toast_queue.h"
 
 namespace comp {
 class BrowserView;
+}
+
+namespace ui {
+class Control;
 }
 
 namespace forms {
@@ -34,8 +39,9 @@ class BrowserWindow : public base::SupportWeakCallback {
   virtual bool OnClose();
 
   FormWindow& window() const { return window_; }
-  // The skin's "cef_control"; null when the skin has none (the window then shows no page).
-  comp::BrowserView* browser() const { return browser_; }
+  // The skin's "cef_control"; null when the skin has none (the window then shows no page), and once the window's
+  // controls have gone with its native window (the object itself goes a moment later).
+  comp::BrowserView* browser() const;
 
  protected:
   // The window's own part of Init, with browser() bound.
@@ -48,10 +54,10 @@ class BrowserWindow : public base::SupportWeakCallback {
 
   FormWindow& window_;
   AppServices& services_;
-  comp::BrowserView* browser_ = nullptr;
   StartWindowHandle start_window_;
 
  private:
+  base::WeakPtr<ui::Control> view_;
   ToastQueue toasts_;
 };
 

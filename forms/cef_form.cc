@@ -18,13 +18,14 @@ void CefForm::InitWindow() {
   BrowserForm::InitWindow();
   comp::BrowserView* browser = login_.browser();
   if (!browser) return;
-  ui::Control* view = browser->GetViewControl();
+  const base::WeakPtr<ui::Control> view = base::MakeWeakPtr(browser->GetViewControl());
   browser->AttachFullscreenChange(ToWeakCallback([this, view](bool fullscreen) {
-    fullscreen_return_.OnPageFullscreen(fullscreen, {GetPos(), IsMaximized(), view->GetPos()});
+    if (view) fullscreen_return_.OnPageFullscreen(fullscreen, {GetPos(), IsMaximized(), view->GetPos()});
     return false;
   }));
   fullscreen_return_.Watch(GetNativeWindow(), [this, view](const FullscreenReturn::Before& before) {
     // Its own size again, and its place on the dock (the start window may have moved meanwhile).
+    if (!view) return;
     view->SetPos(before.browser, false);
     fullscreen_return_.PlaceWindow(GetNativeWindow(), before.window);
     login_.start_window().PostMove();

@@ -12,22 +12,22 @@ GameWindow::GameWindow(FormWindow& window, AppServices& services, std::string ga
     : BrowserWindow(window, services), game_address_(std::move(game_address)) {}
 
 void GameWindow::OnInit() {
-  if (browser_) {
-    browser_->AttachLoadEnd(ToWeakCallback([this](int) { RegisterShowMessageBox(); }));
+  if (comp::BrowserView* browser = this->browser()) {
+    browser->AttachLoadEnd(ToWeakCallback([this](int) { RegisterShowMessageBox(); }));
     // The game routes nothing: every navigation proceeds, every http or https pop-up replaces the game page.
-    browser_->AttachBeforeNavigate(
+    browser->AttachBeforeNavigate(
         ToWeakCallback([](comp::Browser*, const comp::FrameInfo&, const comp::NavigationRequest&, bool) {
           return false;
         }));
-    browser_->AttachLinkClick(
+    browser->AttachLinkClick(
         ToWeakCallback([](const std::string& url) { return DecideGamePopup(url).load_in_place; }));
     // After a crash of its page, the game is loaded again from its address.
-    browser_->SetHomeAddress(game_address_);
+    browser->SetHomeAddress(game_address_);
     // The game window covers the work area already, maximized, and keeps that state: a page cannot make it, or
     // itself, full screen. (WebKitGTK 2.50 takes a maximized window out of its state for a page's full screen,
     // and now and then ends the UI process on one of its timers when a view that was full screen closes later.)
-    browser_->SetPageFullscreenAllowed(false);
-    browser_->LoadURL(game_address_);
+    browser->SetPageFullscreenAllowed(false);
+    browser->LoadURL(game_address_);
   }
   window_.CenterWindow();
   max_button_ = window_.FindControl("maxbtn");
@@ -67,7 +67,7 @@ void GameWindow::OnSizeStateChanged(bool maximized) {
 
 void GameWindow::OnActivate(bool active) {
   BrowserWindow::OnActivate(active);
-  if (browser_) browser_->SetAudioMuted(!active);
+  if (browser()) browser()->SetAudioMuted(!active);
 }
 
 void GameWindow::OnClick(const std::string& name) {

@@ -16,33 +16,35 @@ LoginWindow::LoginWindow(FormWindow& window, AppServices& services, PlayerIdenti
 void LoginWindow::OnInit() {
   // Created visible; it stays hidden until its page has loaded.
   window_.Show(false, false);
-  if (!browser_) return;
-  browser_->AttachLoadEnd(ToWeakCallback([this](int) { OnLoadEnd(); }));
-  browser_->AttachBeforeNavigate(ToWeakCallback(
+  comp::BrowserView* browser = this->browser();
+  if (!browser) return;
+  browser->AttachLoadEnd(ToWeakCallback([this](int) { OnLoadEnd(); }));
+  browser->AttachBeforeNavigate(ToWeakCallback(
       [this](comp::Browser*, const comp::FrameInfo&, const comp::NavigationRequest& request, bool) {
         return OnBeforeNavigate(request.url);
       }));
-  browser_->AttachLinkClick(ToWeakCallback([this](const std::string& url) { return OnLinkClick(url); }));
+  browser->AttachLinkClick(ToWeakCallback([this](const std::string& url) { return OnLinkClick(url); }));
   page_address_ = LoginPageAddress(login_address_, identity_);
   // After a crash of its page, the login page is loaded again with the player's identity.
-  browser_->SetHomeAddress(page_address_);
-  browser_->LoadURL(page_address_);
+  browser->SetHomeAddress(page_address_);
+  browser->LoadURL(page_address_);
 }
 
 void LoginWindow::OnClick(const std::string& name) {
-  if (!browser_) return;
+  comp::BrowserView* browser = this->browser();
+  if (!browser) return;
   if (name == "btn_dev_tool") {
-    if (browser_->IsAttachedDevTools()) {
-      browser_->DetachDevTools();
+    if (browser->IsAttachedDevTools()) {
+      browser->DetachDevTools();
     } else {
-      browser_->AttachDevTools();
+      browser->AttachDevTools();
     }
   } else if (name == "btn_back") {
-    browser_->GoBack();
+    browser->GoBack();
   } else if (name == "btn_forward") {
-    browser_->GoForward();
+    browser->GoForward();
   } else if (name == "btn_refresh") {
-    browser_->Refresh();
+    browser->Refresh();
   }
   // "btn_navigate" would load an address box's text; this window has no address box.
 }
@@ -67,7 +69,7 @@ bool LoginWindow::OnLinkClick(const std::string& url) {
 }
 
 bool LoginWindow::OnClose() {
-  if (browser_) browser_->GetViewControl()->SetVisible(false);
+  if (browser()) browser()->GetViewControl()->SetVisible(false);
   return BrowserWindow::OnClose();
 }
 

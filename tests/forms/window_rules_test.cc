@@ -547,5 +547,22 @@ TEST_F(WindowRulesTest, LateEventsOfGoneWindowsAreDropped) {
   });
 }
 
+TEST_F(WindowRulesTest, AWindowWhoseControlsHaveGoneHasNoBrowser) {
+  OnUiThread([] {
+    Client client;
+    client.StartUp();
+    client.OpenGame("https://game.test/wd/play?m=game");
+    // The kit takes a window's controls down with its native window and deletes the object a moment later; in
+    // between, the start window finds no login page to reload or let go.
+    client.login().window.host.SetRoot(nullptr);
+    EXPECT_EQ(client.login().rules.browser(), nullptr);
+    client.start.ReleaseLoginPage();
+    client.start.OnBackToLogin();
+    EXPECT_TRUE(client.start_window.visible);
+    client.login().rules.OnActivate(true);
+    EXPECT_TRUE(client.login().rules.OnClose());
+  });
+}
+
 }  // namespace
 }  // namespace forms
