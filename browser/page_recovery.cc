@@ -35,7 +35,10 @@ std::optional<PageErrorKind> ClassifyLoadError(std::string_view domain, int code
   if (domain == g_quark_to_string(G_IO_ERROR)) {
     switch (code) {
       case G_IO_ERROR_CANCELLED:
-        return std::nullopt;
+        // The engine reports loads it or the client stopped or replaced as its own "cancelled" error. This one
+        // comes from the network stack (seen now and then when a TLS handshake is refused): the engine would show
+        // its bare text for it, and nothing else would load.
+        return PageErrorKind::kConnectionReset;
       case G_IO_ERROR_CONNECTION_REFUSED:
       case G_IO_ERROR_HOST_UNREACHABLE:
       case G_IO_ERROR_NETWORK_UNREACHABLE:

@@ -38,8 +38,9 @@ TEST(PageRecoveryTest, LoadErrorsAreSortedIntoWhatThePlayerIsTold) {
       {G_IO_ERROR, G_IO_ERROR_FAILED, PageErrorKind::kOther},
       {g_quark_from_static_string("WebKitNetworkError"), 399, PageErrorKind::kOther},
       {g_quark_from_static_string("soup-session-error-quark"), 1, PageErrorKind::kOther},
+      // The network stack's own "cancelled" (not the engine's, below) breaks the load off like a reset.
+      {G_IO_ERROR, G_IO_ERROR_CANCELLED, PageErrorKind::kConnectionReset},
       // No failure of the page: replaced or stopped loads, the client's own blocks, downloads.
-      {G_IO_ERROR, G_IO_ERROR_CANCELLED, std::nullopt},
       {g_quark_from_static_string("WebKitNetworkError"), 302, std::nullopt},
       {g_quark_from_static_string("WebKitPolicyError"), 103, std::nullopt},
       {g_quark_from_static_string("WebKitPolicyError"), 102, std::nullopt},

@@ -156,7 +156,9 @@ class HostileTest(unittest.TestCase):
 
     def test_pop_ups_and_game_addresses_stay_on_the_web_and_the_system_browser_gets_a_few(self):
         client = self.start("popups")
-        games = client.wait_window("Game_client", timeout=40)
+        # The login page first opens 500 pop-ups, each loaded in place and replaced by the next: in the sanitizer
+        # build on a loaded machine that alone takes 20 s and more before the page goes on to the game.
+        games = client.wait_window("Game_client", timeout=120)
         self.assertTrue(games, "no game window")
         # The game page opened file:///etc/passwd and file:///root/ as pop-ups: dropped, the game page stays and
         # its web pop-up replaces it afterwards.
