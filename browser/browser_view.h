@@ -19,8 +19,8 @@ namespace comp {
 
 using OnLinkClickEvent = std::function<bool(const std::string& target_url)>;
 using OnLoadEndEvent = std::function<void(int http_status_code)>;
-using OnBeforeNavigateEvent = std::function<bool(Browser* browser, const FrameInfo& frame,
-                                                 const NavigationRequest& request, bool is_redirect)>;
+using OnBeforeNavigateEvent =
+    std::function<bool(Browser* browser, const FrameInfo& frame, const NavigationRequest& request, bool is_redirect)>;
 using OnFullscreenChangeEvent = std::function<bool(bool fullscreen)>;
 
 class BrowserView {
@@ -53,8 +53,8 @@ class BrowserView {
 
   // One callable per event; attaching replaces the previous one.
   virtual void AttachLoadEnd(OnLoadEndEvent cb) = 0;
-  virtual void AttachBeforeNavigate(OnBeforeNavigateEvent cb) = 0;  // sync
-  virtual void AttachLinkClick(OnLinkClickEvent cb) = 0;            // sync
+  virtual void AttachBeforeNavigate(OnBeforeNavigateEvent cb) = 0;      // sync
+  virtual void AttachLinkClick(OnLinkClickEvent cb) = 0;                // sync
   virtual void AttachFullscreenChange(OnFullscreenChangeEvent cb) = 0;  // sync
 };
 

@@ -8,9 +8,7 @@
 namespace forms {
 
 BrowserWindow::BrowserWindow(FormWindow& window, AppServices& services)
-    : window_(window),
-      services_(services),
-      toasts_([&window](const std::string& text, std::function<void()> closed) {
+    : window_(window), services_(services), toasts_([&window](const std::string& text, std::function<void()> closed) {
         window.ShowToast(text, std::move(closed));
       }) {}
 
@@ -42,14 +40,15 @@ bool BrowserWindow::OnClose() {
 }
 
 void BrowserWindow::RegisterShowMessageBox() {
-  if (!browser()) return;
-  browser()->RegisterCppFunc(kShowMessageBoxFunction,
-                            [self = base::MakeWeakPtr(this)](const std::string& params, comp::NativeCompletion done) {
-                              if (BrowserWindow* window = self.get()) {
-                                window->toasts_.Push(CutToastText(DecodeMessageText(params)));
-                              }
-                              done(false, kShowMessageBoxReply);
-                            });
+  comp::BrowserView* browser = this->browser();
+  if (!browser) return;
+  browser->RegisterCppFunc(kShowMessageBoxFunction,
+                           [self = base::MakeWeakPtr(this)](const std::string& params, comp::NativeCompletion done) {
+                             if (BrowserWindow* window = self.get()) {
+                               window->toasts_.Push(CutToastText(DecodeMessageText(params)));
+                             }
+                             done(false, kShowMessageBoxReply);
+                           });
 }
 
 }  // namespace forms

@@ -6,8 +6,8 @@
 
 namespace forms {
 
-LoginWindow::LoginWindow(FormWindow& window, AppServices& services, PlayerIdentity identity,
-                         std::string login_address, HostSettings hosts)
+LoginWindow::LoginWindow(FormWindow& window, AppServices& services, PlayerIdentity identity, std::string login_address,
+                         HostSettings hosts)
     : BrowserWindow(window, services),
       identity_(std::move(identity)),
       login_address_(std::move(login_address)),
@@ -19,8 +19,8 @@ void LoginWindow::OnInit() {
   comp::BrowserView* browser = this->browser();
   if (!browser) return;
   browser->AttachLoadEnd(ToWeakCallback([this](int) { OnLoadEnd(); }));
-  browser->AttachBeforeNavigate(ToWeakCallback(
-      [this](comp::Browser*, const comp::FrameInfo&, const comp::NavigationRequest& request, bool) {
+  browser->AttachBeforeNavigate(
+      ToWeakCallback([this](comp::Browser*, const comp::FrameInfo&, const comp::NavigationRequest& request, bool) {
         return OnBeforeNavigate(request.url);
       }));
   browser->AttachLinkClick(ToWeakCallback([this](const std::string& url) { return OnLinkClick(url); }));

@@ -32,8 +32,8 @@ void StartWindow::Init(PlayerIdentity identity, HostSettings hosts) {
   if (!hosts_.certificate.empty()) {
     services_.TrustCertificateForHosts(hosts_.certificate, {hosts_.platform, hosts_.payment, hosts_.game});
   }
-  base::ThreadManager::PostWeakDelayedTask(base::kUiThreadId, *this, [this] { CreateLoginWindow(); },
-                                           kLoginWindowLatest);
+  base::ThreadManager::PostWeakDelayedTask(
+      base::kUiThreadId, *this, [this] { CreateLoginWindow(); }, kLoginWindowLatest);
 }
 
 void StartWindow::CreateLoginWindow() {
@@ -89,8 +89,8 @@ void StartWindow::OnOpenGame(std::unique_ptr<std::string> address) {
   if (LoginWindow* login = login_.get()) login->window().Show(false, false);
   window_.Show(false, false);
   if (game) {
-    base::ThreadManager::PostWeakDelayedTask(base::kUiThreadId, *this, [this] { ReleaseLoginPage(); },
-                                             kLoginPageGrace);
+    base::ThreadManager::PostWeakDelayedTask(
+        base::kUiThreadId, *this, [this] { ReleaseLoginPage(); }, kLoginPageGrace);
   }
 }
 

@@ -18,10 +18,10 @@
 #include "forms/game_window.h"
 #include "forms/login_window.h"
 #include "forms/start_window.h"
+#include "skin/controls/label.h"
 #include "skin/core/element_registry.h"
 #include "skin/core/global_manager.h"
 #include "skin/core/headless_host.h"
-#include "skin/controls/label.h"
 #include "tests/base/test_thread.h"
 
 namespace forms {
@@ -212,8 +212,7 @@ class Client : public StartWindow::WindowMaker {
 
   // Runs the messages the windows posted to each other.
   static void Settle() {
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
+    while (g_main_context_iteration(nullptr, FALSE)) {}
   }
 
   FakeServices services;

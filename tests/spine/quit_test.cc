@@ -48,10 +48,13 @@ TEST(RequestQuitTest, QuitsRightAfterTheLastBrowserCloses) {
         manager.DecrementBrowserCount();
         last_closed = true;
         // Nothing polls: without the quit that this close posts, the loop would run on into this task.
-        ThreadManager::PostDelayedTask(kUiThreadId, [&] {
-          ran_after_last = true;
-          ThreadManager::PostQuit(kUiThreadId);
-        }, milliseconds(3000));
+        ThreadManager::PostDelayedTask(
+            kUiThreadId,
+            [&] {
+              ran_after_last = true;
+              ThreadManager::PostQuit(kUiThreadId);
+            },
+            milliseconds(3000));
       });
     });
   });
@@ -71,12 +74,16 @@ TEST(RequestQuitTest, WaitsWhileABrowserLivesAndOnlyAfterARequest) {
     manager.IncrementBrowserCount();
     manager.RequestQuit(0);
     for (int i = 1; i <= 5; ++i) {
-      ThreadManager::PostDelayedTask(kUiThreadId, [&] { ++tasks_seen; }, milliseconds(i * 100));
+      ThreadManager::PostDelayedTask(
+          kUiThreadId, [&] { ++tasks_seen; }, milliseconds(i * 100));
     }
-    ThreadManager::PostDelayedTask(kUiThreadId, [&] {
-      EXPECT_EQ(tasks_seen, 5);
-      manager.DecrementBrowserCount();
-    }, milliseconds(700));
+    ThreadManager::PostDelayedTask(
+        kUiThreadId,
+        [&] {
+          EXPECT_EQ(tasks_seen, 5);
+          manager.DecrementBrowserCount();
+        },
+        milliseconds(700));
   });
   EXPECT_EQ(tasks_seen, 5);
   EXPECT_EQ(manager.browser_count(), 0);
