@@ -1,6 +1,7 @@
 // Process entry: the display, the engine folder, the player's data folder, the engine, the UI thread, then shutdown
 // in that order. The exit code is 0 on every path.
 #include <glib.h>
+#include <pango/pangocairo.h>
 
 #include <cstdio>
 #include <memory>
@@ -36,6 +37,9 @@ int main(int, char**) {
     platform::EnsureHomeFolderExists(app_data_dir);
     // A second client on the same data folder would share and damage the first one's cookies and storage.
     if (instance.Claim(app_data_dir, startup_id) == platform::SingleInstance::Outcome::kHandedOver) return 0;
+    // Fontconfig reads its configuration and caches on a thread of its own once the font map exists: begun now, that
+    // runs beside the toolkit's start instead of holding up the start window's first paint.
+    pango_cairo_font_map_get_default();
   }
 
   comp::EngineSettings settings;

@@ -45,6 +45,9 @@ struct EngineState {
   std::vector<std::string> trusted_hosts;
   bool sandbox_requested = false;
   bool sandbox_reported = false;
+  // StartEngine succeeded; the context follows on first use, with the settings it was given.
+  bool started = false;
+  EngineSettings settings;
 };
 
 EngineState& State() {
@@ -203,6 +206,37 @@ void ApplyTrust() {
   }
 }
 
+// The engine's context and its data manager. Made on first use rather than at start: setting up the cookie storage
+// launches the engine's network process, which would otherwise start up beside the start window's first paint.
+void CreateContext(EngineState& state) {
+  // The engine never asks about single storage requests; its per-origin share of the volume is set so that it
+  // lands on the same 20 MiB the quota rule grants.
+  state.data_manager = base::GObjectPtr<WebKitWebsiteDataManager>::Adopt(
+      webkit_website_data_manager_new("base-data-directory", state.settings.cache_path.c_str(), "base-cache-directory",
+                                      state.settings.cache_path.c_str(), "origin-storage-ratio",
+                                      OriginStorageRatioForPath(state.settings.cache_path.c_str()), nullptr));
+  std::string cookies = platform::JoinPath(state.settings.cache_path, "Cookies");
+  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(state.data_manager.get()),
+                                               cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  // A page that allocates without end makes its web process end at the limit, instead of growing until the
+  // system runs out; the browser control then handles it like any other end of its web process.
+  std::unique_ptr<WebKitMemoryPressureSettings, decltype(&webkit_memory_pressure_settings_free)> memory(
+      webkit_memory_pressure_settings_new(), &webkit_memory_pressure_settings_free);
+  webkit_memory_pressure_settings_set_memory_limit(memory.get(), CefManager::kWebProcessMemoryLimitMb);
+  webkit_memory_pressure_settings_set_kill_threshold(memory.get(), 1.0);
+  webkit_memory_pressure_settings_set_poll_interval(memory.get(), 0.5);
+  state.context = base::GObjectPtr<WebKitWebContext>::Adopt(
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", state.data_manager.get(),
+                                      "memory-pressure-settings", memory.get(), nullptr)));
+  webkit_web_context_set_cache_model(state.context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
+  webkit_web_context_set_sandbox_enabled(state.context.get(), !state.settings.no_sandbox);
+  webkit_web_context_add_path_to_sandbox(state.context.get(), state.engine_dir.c_str(), TRUE);
+  state.init_extensions =
+      base::SignalConnection(state.context.get(), g_signal_connect(state.context.get(), "initialize-web-extensions",
+                                                                   G_CALLBACK(OnInitializeWebExtensions), nullptr));
+  ApplyTrust();
+}
+
 }  // namespace
 
 CefManager& CefManager::Instance() {
@@ -263,30 +297,8 @@ bool CefManager::StartEngine(const std::string& app_data_dir, EngineSettings& se
                                    : "Web process sandbox: requested; whether it is in effect follows once the "
                                      "first web process runs.");
 
-  // The engine never asks about single storage requests; its per-origin share of the volume is set so that it
-  // lands on the same 20 MiB the quota rule grants.
-  state.data_manager = base::GObjectPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new(
-      "base-data-directory", settings.cache_path.c_str(), "base-cache-directory", settings.cache_path.c_str(),
-      "origin-storage-ratio", OriginStorageRatioForPath(settings.cache_path.c_str()), nullptr));
-  std::string cookies = platform::JoinPath(settings.cache_path, "Cookies");
-  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(state.data_manager.get()),
-                                               cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  // A page that allocates without end makes its web process end at the limit, instead of growing until the
-  // system runs out; the browser control then handles it like any other end of its web process.
-  std::unique_ptr<WebKitMemoryPressureSettings, decltype(&webkit_memory_pressure_settings_free)> memory(
-      webkit_memory_pressure_settings_new(), &webkit_memory_pressure_settings_free);
-  webkit_memory_pressure_settings_set_memory_limit(memory.get(), kWebProcessMemoryLimitMb);
-  webkit_memory_pressure_settings_set_kill_threshold(memory.get(), 1.0);
-  webkit_memory_pressure_settings_set_poll_interval(memory.get(), 0.5);
-  state.context = base::GObjectPtr<WebKitWebContext>::Adopt(WEBKIT_WEB_CONTEXT(
-      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", state.data_manager.get(),
-                   "memory-pressure-settings", memory.get(), nullptr)));
-  webkit_web_context_set_cache_model(state.context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
-  webkit_web_context_set_sandbox_enabled(state.context.get(), !settings.no_sandbox);
-  webkit_web_context_add_path_to_sandbox(state.context.get(), state.engine_dir.c_str(), TRUE);
-  state.init_extensions = base::SignalConnection(
-      state.context.get(),
-      g_signal_connect(state.context.get(), "initialize-web-extensions", G_CALLBACK(OnInitializeWebExtensions), nullptr));
+  state.settings = settings;
+  state.started = true;
   return true;
 }
 
@@ -301,6 +313,7 @@ void CefManager::FillSettings(const std::string& app_data_dir, EngineSettings& s
 
 void CefManager::Shutdown() {
   EngineState& state = State();
+  state.started = false;
   state.init_extensions.Disconnect();
   state.trusted_certificate.reset();
   state.context.reset();
@@ -327,8 +340,7 @@ void CefManager::DecrementBrowserCount() {
 }
 
 bool CefManager::TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) {
-  WebKitWebContext* context = GetWebContext();
-  if (!context || pem_file.empty()) return false;
+  if (!State().started || pem_file.empty()) return false;
   GError* raw_error = nullptr;
   auto certificate = base::GObjectPtr<GTlsCertificate>::Adopt(g_tls_certificate_new_from_file(pem_file.c_str(), &raw_error));
   base::GErrorPtr error(raw_error);
@@ -377,7 +389,11 @@ void CefManager::AddBridgeHostOf(const std::string& address) {
 
 const std::vector<std::string>& CefManager::bridge_hosts() const { return State().bridge_hosts; }
 
-WebKitWebContext* CefManager::GetWebContext() const { return State().context.get(); }
+WebKitWebContext* CefManager::GetWebContext() const {
+  EngineState& state = State();
+  if (!state.context && state.started) CreateContext(state);
+  return state.context.get();
+}
 
 void CefManager::ApplyBrowserSettings(WebKitSettings* settings) const {
   const EngineOptions& options = State().options;

@@ -41,7 +41,9 @@ class CefManager : public base::SupportWeakCallback {
   void DecrementBrowserCount();
   int browser_count() const { return browser_count_; }
 
-  // The engine context every browser of the process is created in; null before StartEngine succeeded.
+  // The engine context every browser of the process is created in; null before StartEngine succeeded. It is made on
+  // the first call after that (its network process starts then), so that nothing of it runs before the first window
+  // is on screen.
   WebKitWebContext* GetWebContext() const;
   // Applies the engine-wide browser settings (the switches' meanings) to a new view's settings.
   void ApplyBrowserSettings(WebKitSettings* settings) const;

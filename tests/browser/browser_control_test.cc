@@ -1,6 +1,7 @@
 // The browser control with the real engine, in a real window under Xvfb, against a local HTTPS server.
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/gobject_ptr.h"
 #include "browser/cef_manager.h"
 #include "browser/cef_native_control.h"
 #include "browser/devtools_window.h"
@@ -26,6 +28,26 @@ std::string Page(const std::string& title, const std::string& body = "") {
   return "<!doctype html><html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
 }
 
+// Processes of the engine (WebKit's network and web processes) that are children of this one.
+int EngineChildren() {
+  int count = 0;
+  GDir* dir = g_dir_open("/proc", 0, nullptr);
+  if (!dir) return -1;
+  const std::string self = std::to_string(getpid());
+  while (const char* name = g_dir_read_name(dir)) {
+    gchar* raw = nullptr;
+    if (!g_ascii_isdigit(name[0]) ||
+        !g_file_get_contents((std::string("/proc/") + name + "/status").c_str(), &raw, nullptr, nullptr)) {
+      continue;
+    }
+    const std::string status = base::GCharPtr(raw).get();
+    const bool engine = status.rfind("Name:\tWebKit", 0) == 0 || status.rfind("Name:\tbwrap", 0) == 0;
+    if (engine && status.find("\nPPid:\t" + self + "\n") != std::string::npos) ++count;
+  }
+  g_dir_close(dir);
+  return count;
+}
+
 class BrowserControlTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -34,9 +56,15 @@ class BrowserControlTest : public ::testing::Test {
     ASSERT_TRUE(g_server->ok()) << g_server->error();
     // The test pages' host is the one whose frames get ClientBridge.
     comp::CefManager::Instance().SetBridgeHosts({"127.0.0.1:" + std::to_string(g_server->port())});
-    // Trusted for 127.0.0.1 only; certificate checks stay on for everything else.
-    webkit_web_context_allow_tls_certificate_for_host(comp::CefManager::Instance().GetWebContext(),
-                                                      g_server->certificate(), "127.0.0.1");
+    // The engine's network process comes with its context, on first use, not with the start: a started engine has
+    // no process of its own yet.
+    RunFor(300);
+    EXPECT_EQ(EngineChildren(), 0);
+    // Trusted for 127.0.0.1 only; certificate checks stay on for everything else. Given before the context exists,
+    // it holds once the context is made (every load of the suite goes through it).
+    ASSERT_TRUE(comp::CefManager::Instance().TrustCertificateForHosts(
+        g_server->cert_path(), {"127.0.0.1:" + std::to_string(g_server->port())}));
+    ASSERT_NE(comp::CefManager::Instance().GetWebContext(), nullptr);
     g_server->AddRoute("/a.html", {200, "text/html", Page("A"), {}});
     g_server->AddRoute("/b.html", {200, "text/html", Page("B"), {}});
     g_server->AddRoute("/c.html", {200, "text/html", Page("C"), {}});
