@@ -1,5 +1,6 @@
 #include "forms/game_title.h"
 
+#include "base/utf8.h"
 #include "platform/code_page.h"
 
 namespace forms {
@@ -34,7 +35,7 @@ std::optional<unsigned> ScanHex(std::string_view field) {
 
 std::string Narrow(std::string_view part) {
   std::string bytes;
-  for (const char16_t unit : platform::Utf8ToUtf16(part)) bytes += static_cast<char>(unit & 0xFF);
+  for (const char16_t unit : base::utf8::ToUtf16(part)) bytes += static_cast<char>(unit & 0xFF);
   return bytes;
 }
 

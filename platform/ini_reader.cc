@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/code_page.h"
+#include "base/utf8.h"
 
 namespace platform {
 namespace {
@@ -37,7 +37,7 @@ std::string DecodeText(std::string_view bytes) {
       units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                      (static_cast<unsigned char>(bytes[i + 1]) << 8));
     }
-    return Utf16ToUtf8(units);
+    return base::utf8::FromUtf16(units);
   }
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   return std::string(bytes);
@@ -66,12 +66,12 @@ std::string_view Unquote(std::string_view value) {
 
 // Cuts to the first kIniValueMaxUnits UTF-16 code units, never between the two halves of a surrogate pair.
 std::string CutToMaxUnits(std::string_view value) {
-  std::u16string units = Utf8ToUtf16(value);
-  if (units.size() <= kIniValueMaxUnits) return Utf16ToUtf8(units);
+  std::u16string units = base::utf8::ToUtf16(value);
+  if (units.size() <= kIniValueMaxUnits) return base::utf8::FromUtf16(units);
   size_t keep = kIniValueMaxUnits;
   if (units[keep - 1] >= 0xD800 && units[keep - 1] <= 0xDBFF) --keep;
   units.resize(keep);
-  return Utf16ToUtf8(units);
+  return base::utf8::FromUtf16(units);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/utf8.h"
 #include "skin/core/global_manager.h"
 #include "skin/markup/values.h"
 #include "skin/core/window_host.h"
@@ -26,39 +27,20 @@ EditAlign ParseEditAlign(std::string_view value, EditAlign a) {
   return a;
 }
 
-int Utf8Chars(std::string_view text) {
-  int n = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) != 0x80) ++n;
-  }
-  return n;
-}
-
 namespace {
 
-std::string MakeValidUtf8(std::string_view text) {
-  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return std::string(text);
-  base::GCharPtr valid(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
-  return valid.get();
-}
+// The edit counts characters and places its selection in ints.
+int Utf8Chars(std::string_view text) { return static_cast<int>(base::utf8::CountChars(text)); }
 
-// Byte offset of character `chars` of a valid UTF-8 text (the end when it has fewer).
+// Byte offset of character `chars` (the end when the text has fewer).
 size_t ByteOffsetOfChar(std::string_view text, int chars) {
-  size_t i = 0;
-  int n = 0;
-  for (; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (n == chars) return i;
-      ++n;
-    }
-  }
-  return text.size();
+  return base::utf8::PrefixBytes(text, static_cast<size_t>(std::max(0, chars)));
 }
 
 }  // namespace
 
 std::string FilterEditInput(std::string_view text_in, int current_chars, int limit, bool number, bool multiline) {
-  const std::string text = MakeValidUtf8(text_in);
+  const std::string text = base::utf8::MakeValid(text_in);
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -71,6 +53,11 @@ std::string FilterEditInput(std::string_view text_in, int current_chars, int lim
       continue;
     }
     if (number && (c < '0' || c > '9')) continue;
+    if (c == '\0') {
+      // A NUL would end the text in the widget: it shows as a broken byte does.
+      out += base::utf8::kReplacement;
+      continue;
+    }
     out += c;
   }
   const int room = std::max(0, std::min(limit, kRichEditMaxChars) - std::max(0, current_chars));
@@ -343,6 +330,8 @@ void RichEdit::OnAttributeApplied(std::string_view name) {
 // ---- Text ----
 
 std::string RichEdit::GetText() const { return text_; }
+
+int RichEdit::GetTextLength() const { return Utf8Chars(GetText()); }
 
 void RichEdit::SetText(const std::string& text_in) {
   // The program's text is held to the limit and, in a single-line edit, to its first line.

@@ -42,9 +42,6 @@ std::string FilterEditInput(std::string_view text, int current_chars, int limit,
 // The text as a masked field shows it: one mask character per character.
 std::string MaskEditText(std::string_view text);
 
-// Number of characters (code points) of a UTF-8 text.
-int Utf8Chars(std::string_view text);
-
 class RichEdit;
 
 // The native widget that takes the keys of an edit and shows its text while it is shown. The window layer makes it
@@ -100,7 +97,7 @@ class RichEdit : public Box {
   void SetText(const std::string& text);
   // Sets the text to the language text of an id.
   void SetTextId(const std::string& id);
-  int GetTextLength() const { return Utf8Chars(GetText()); }
+  int GetTextLength() const;
   // The text as drawn: masked in a password field.
   std::string GetDisplayText() const;
   int GetLimitText() const { return limit_; }

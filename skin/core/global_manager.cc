@@ -6,6 +6,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "base/utf8.h"
 #include "skin/core/control.h"
 #include "skin/markup/language_table.h"
 #include "skin/markup/paths.h"
@@ -46,16 +47,6 @@ Tables& T() {
   return *tables;
 }
 
-std::string CutUtf8Chars(const std::string& s, size_t max_chars) {
-  const char* p = s.c_str();
-  size_t n = 0;
-  while (*p && n < max_chars) {
-    p = g_utf8_next_char(p);
-    ++n;
-  }
-  return std::string(s.c_str(), static_cast<size_t>(p - s.c_str()));
-}
-
 }  // namespace
 
 void GlobalManager::Startup(const std::string& resource_root, const std::string& theme_folder,
@@ -87,7 +78,7 @@ bool GlobalManager::AddFont(const std::string& id, const std::string& name, int 
   if (!t.fonts.count(id)) {
     FontInfo font;
     font.id = id;
-    font.name = CutUtf8Chars(name, kMaxFaceNameChars);
+    font.name = name.substr(0, base::utf8::PrefixBytes(name, kMaxFaceNameChars));
     font.size = size;
     font.bold = bold;
     font.underline = underline;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf8.h"
 #include "skin/core/attribute_table.h"
 #include "skin/core/box.h"
 
@@ -63,39 +64,26 @@ void AppendControl(std::string& out, const Control* c, Point origin, int depth) 
 }  // namespace
 
 std::string JsonString(const std::string& text) {
+  const std::string valid = base::utf8::MakeValid(text);
   std::string out = "\"";
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p < end) {
-    const unsigned char ch = static_cast<unsigned char>(*p);
-    if (ch < 0x80) {
-      switch (ch) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-          if (ch < 0x20 || ch == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", ch);
-            out += buf;
-          } else {
-            out += static_cast<char>(ch);
-          }
-      }
-      ++p;
-      continue;
+  out.reserve(valid.size() + 2);
+  for (const char c : valid) {
+    const auto ch = static_cast<unsigned char>(c);
+    switch (ch) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (ch < 0x20 || ch == 0x7f) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", ch);
+          out += buf;
+        } else {
+          out += c;
+        }
     }
-    const gunichar uc = g_utf8_get_char_validated(p, end - p);
-    if (uc != static_cast<gunichar>(-1) && uc != static_cast<gunichar>(-2)) {
-      const char* after = g_utf8_next_char(p);
-      out.append(p, after);
-      p = after;
-      continue;
-    }
-    out += "\xEF\xBF\xBD";
-    ++p;
   }
   out += '"';
   return out;

@@ -59,8 +59,8 @@ LanguageTable LanguageTable::Parse(std::string_view bytes) {
         piece = piece.substr(0, static_cast<const char*>(nul) - piece.data());
       }
       std::string decoded;
-      if (!internal::IsValidUtf8(piece)) {
-        decoded = internal::MakeValidUtf8(piece);
+      if (!base::utf8::IsValid(piece)) {
+        decoded = base::utf8::MakeValid(piece);
         piece = decoded;
       }
       piece = Trim(piece);

@@ -98,7 +98,7 @@ double ParseDecimal(std::string_view text) {
 }
 
 std::uint32_t ParseColorValue(std::string_view text) {
-  const std::string_view digits = text.substr(internal::Utf8PrefixBytes(text, 1));
+  const std::string_view digits = text.substr(base::utf8::PrefixBytes(text, 1));
   std::uint64_t value = 0;
   for (char c : digits) {
     const int d = HexDigit(c);

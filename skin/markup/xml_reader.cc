@@ -72,7 +72,7 @@ class Parser {
       result.root = XmlElement{};
       result.error.assign(error_);
       const std::string_view at(error_at_, end_ - error_at_);
-      result.error_context.assign(at.substr(0, internal::Utf8PrefixBytes(at, kXmlErrorContextChars)));
+      result.error_context.assign(at.substr(0, base::utf8::PrefixBytes(at, kXmlErrorContextChars)));
     }
     return result;
   }
@@ -250,7 +250,7 @@ XmlReadResult ReadOwnedText(std::string text) {
   if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
     text.resize(static_cast<const char*>(nul) - text.data());
   }
-  if (!internal::IsValidUtf8(text)) text = internal::MakeValidUtf8(text);
+  if (!base::utf8::IsValid(text)) text = base::utf8::MakeValid(text);
   // Held by pointer: the tree points into the characters, which must not move with the result.
   auto owned = std::make_shared<std::string>(std::move(text));
   XmlReadResult result = Parser(owned.get()).Run();

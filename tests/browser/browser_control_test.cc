@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +144,40 @@ std::vector<WebKitContextMenuAction> RightClickMenuActions(comp::CefNativeContro
 
 bool HasInspectElement(const std::vector<WebKitContextMenuAction>& actions) {
   return std::find(actions.begin(), actions.end(), WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT) != actions.end();
+}
+
+// Kills (SIGKILL) the engine's web processes among this process's descendants, as a crash would end them; the
+// number killed. The sandbox puts them one or two levels down, under bubblewrap.
+int KillWebProcesses() {
+  std::map<pid_t, std::vector<pid_t>> children;
+  std::map<pid_t, std::string> names;
+  GDir* proc = g_dir_open("/proc", 0, nullptr);
+  if (!proc) return 0;
+  while (const char* entry = g_dir_read_name(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry));
+    if (pid <= 0) continue;
+    gchar* stat_raw = nullptr;
+    if (!g_file_get_contents(("/proc/" + std::string(entry) + "/stat").c_str(), &stat_raw, nullptr, nullptr)) continue;
+    const std::string stat = base::GCharPtr(stat_raw).get();
+    // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+    const auto open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 4 >= stat.size()) continue;
+    names[pid] = stat.substr(open + 1, close - open - 1);
+    children[static_cast<pid_t>(std::atoi(stat.c_str() + close + 4))].push_back(pid);
+  }
+  g_dir_close(proc);
+  int killed = 0;
+  std::vector<pid_t> pending{getpid()};
+  while (!pending.empty()) {
+    const pid_t pid = pending.back();
+    pending.pop_back();
+    for (pid_t child : children[pid]) {
+      // The kernel keeps 15 characters of a name: "WebKitWebProces".
+      if (names[child].starts_with("WebKitWebProces") && kill(child, SIGKILL) == 0) ++killed;
+      else pending.push_back(child);
+    }
+  }
+  return killed;
 }
 
 TEST_F(BrowserControlTest, LoadsQueuedBeforeCreationRunInOrderAndTheBrowserIsCounted) {
@@ -530,6 +569,57 @@ TEST_F(BrowserControlTest, ReleasedWebProcessEndsByRequestAndRefreshBringsThePag
     RunUntil([&] { return (title = RunJs(view, "document.title")) != "A"; }, 10000);
     EXPECT_EQ(title, R"([false,{"b":2}])");
     EXPECT_EQ(reasons.size(), 1u);
+  });
+}
+
+TEST_F(BrowserControlTest, ErrorPageTriesAgainAtOnceWhenTheNetworkComesBackButACrashedPageWaitsForThePlayer) {
+  // A server of its own, so that its port can refuse first and answer later.
+  qv_test::HttpsServer server;
+  ASSERT_TRUE(server.ok()) << server.error();
+  webkit_web_context_allow_tls_certificate_for_host(comp::CefManager::Instance().GetWebContext(), server.certificate(),
+                                                    "127.0.0.1");
+  server.AddRoute("/late.html", {200, "text/html", Page("Late"), {}});
+  server.StopListening();
+  const std::string url = server.Url("/late.html");
+  GNetworkMonitor* monitor = g_network_monitor_get_default();
+
+  qv_test::RunOnUiThread([&] {
+    qv_test::TestWindowHost host;
+    auto control = MakeControl(host);
+    int loads_ended = 0;
+    control->AttachLoadEnd([&](int) { ++loads_ended; });
+    control->LoadURL(url);
+    WebKitWebView* view = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (view = control->GetBrowser()) != nullptr; }));
+    // The error page on screen, and no load under way (a timed retry may have come and failed meanwhile).
+    auto error_page_shown = [&](const char* kind) {
+      return control->GetAttribute("page_error") == std::string("\"") + kind + "\"" &&
+             !webkit_web_view_is_loading(view);
+    };
+    ASSERT_TRUE(RunUntil([&] { return error_page_shown("unreachable"); }));
+    EXPECT_EQ(server.RequestCount("/late.html"), 0);
+
+    // The server answers again and the desktop says so: the page loads at once. No main-loop turn passes between
+    // the signal and the check, so it is the signal's load and not the timed retry's.
+    ASSERT_TRUE(server.Listen()) << server.error();
+    g_signal_emit_by_name(monitor, "network-changed", TRUE);
+    EXPECT_TRUE(webkit_web_view_is_loading(view));
+    ASSERT_TRUE(RunUntil([&] { return !control->page_error() && RunJs(view, "document.title") == "Late"; }));
+    EXPECT_EQ(server.RequestCount("/late.html"), 1);
+
+    // The web process dies twice in a row: one reload, then the crash page, which waits for the player.
+    int ended = loads_ended;
+    ASSERT_GT(KillWebProcesses(), 0);
+    ASSERT_TRUE(RunUntil([&] { return loads_ended > ended && RunJs(view, "document.title") == "Late"; }));
+    ASSERT_GT(KillWebProcesses(), 0);
+    ASSERT_TRUE(RunUntil([&] { return error_page_shown("crashed"); }));
+    const int requests = server.RequestCount("/late.html");
+    g_signal_emit_by_name(monitor, "network-changed", TRUE);
+    EXPECT_FALSE(webkit_web_view_is_loading(view));
+    RunFor(500);
+    EXPECT_TRUE(error_page_shown("crashed"));
+    EXPECT_EQ(server.RequestCount("/late.html"), requests);
+    control->AttachLoadEnd(nullptr);
   });
 }
 

@@ -21,6 +21,10 @@ TEST(GameTitle, ReadsTheSuffixAfterTheFirstBar) {
       {"https://g.test/?m=game|%E4%BD%A0%E5%A5%BD|S1", "你好-S1"},
       {"https://g.test/?m=game|a%00b|c", "a"},  // a decoded NUL ends the text, as in a window title
       {"https://g.test/?m=game|%FF|x", "\xEF\xBF\xBD-x"},  // a byte that starts no UTF-8 character
+      // Above U+10FFFF and five-byte forms are no UTF-8 either, whatever iconv makes of them.
+      {"https://g.test/?m=game|%F4%90%80%80|x", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD-x"},
+      {"https://g.test/?m=game|%F8%88%80%80%80|x",
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD-x"},
   };
   for (const auto& c : cases) {
     const auto title = forms::GameTitleFromAddress(c.address, "UTF-8");
@@ -37,6 +41,9 @@ TEST(GameTitle, ConvertsFromTheNamedCodePage) {
   // A cut-off double-byte character and an unknown code page both end in replacement, never in a failure.
   EXPECT_EQ(forms::GameTitleFromAddress("https://g.test/?m=game|%C4|x", "936"), "\xEF\xBF\xBD-x");
   EXPECT_EQ(forms::GameTitleFromAddress("https://g.test/?m=game|%C3%A9|x", "no-such-codepage"), "é-x");
+  // A decoder that passes code points above U+10FFFF on still gives valid text.
+  EXPECT_EQ(forms::GameTitleFromAddress("https://g.test/?m=game|%00%11%00%00|%00%00%00x", "UCS-4"),
+            "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD-x");
 }
 
 TEST(GameTitle, NarrowsUnitsAboveFFToTheirLowByte) {

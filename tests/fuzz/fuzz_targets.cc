@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/utf8.h"
 #include "forms/game_title.h"
-#include "platform/code_page.h"
 #include "platform/ini_reader.h"
 #include "skin/markup/image_descriptor.h"
 #include "skin/markup/language_table.h"
@@ -229,7 +229,7 @@ void FuzzIniReader(std::string_view bytes) {
   const std::string value = platform::ReadIniStringFromBytes(file, section, key);
   FUZZ_CHECK(IsValidUtf8(value) || !IsValidUtf8(file));
   FUZZ_CHECK(value.find_first_of("\r\n") == std::string::npos);
-  FUZZ_CHECK(platform::Utf8ToUtf16(value).size() <= platform::kIniValueMaxUnits);
+  FUZZ_CHECK(base::utf8::ToUtf16(value).size() <= platform::kIniValueMaxUnits);
   // Names match without regard to ASCII case.
   auto flip = [](std::string_view s) {
     std::string out(s);

@@ -26,7 +26,7 @@ constexpr unsigned kCtrl = GDK_CONTROL_MASK;
 
 TEST(EditInputFilter, TypedAndPastedTextIsHeldToTheRules) {
   struct Case {
-    const char* text;
+    std::string text;
     int current;
     int limit;
     bool number;
@@ -44,6 +44,8 @@ TEST(EditInputFilter, TypedAndPastedTextIsHeldToTheRules) {
       {"äöü€x", 0, 3, false, true, "äöü"},                // characters, not bytes
       {"abc", 0, 40000, false, true, "abc"},              // never past the hard maximum
       {"a\xff" "b", 0, 32767, false, true, "a\xEF\xBF\xBD" "b"},  // invalid UTF-8 is made valid
+      {std::string("a\0b", 3), 0, 32767, false, true, "a\xEF\xBF\xBD" "b"},  // a NUL would end the widget's text
+      {std::string("1\0" "2", 3), 0, 32767, true, true, "12"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FilterEditInput(c.text, c.current, c.limit, c.number, c.multiline), c.want) << c.text;

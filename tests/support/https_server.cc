@@ -53,19 +53,35 @@ HttpsServer::HttpsServer() {
   }
   server_ = base::GObjectPtr<SoupServer>::Adopt(soup_server_new("tls-certificate", certificate_.get(), nullptr));
   soup_server_add_handler(server_.get(), nullptr, &HttpsServer::OnRequest, this, nullptr);
+  Listen();
+}
+
+bool HttpsServer::Listen() {
+  if (!server_) return false;
   auto loopback = base::GObjectPtr<GInetAddress>::Adopt(g_inet_address_new_from_string("127.0.0.1"));
-  auto address = base::GObjectPtr<GSocketAddress>::Adopt(g_inet_socket_address_new(loopback.get(), 0));
-  gerr_raw = nullptr;
+  auto address = base::GObjectPtr<GSocketAddress>::Adopt(g_inet_socket_address_new(loopback.get(), static_cast<guint16>(port_)));
+  GError* gerr_raw = nullptr;
   bool listening = soup_server_listen(server_.get(), address.get(), SOUP_SERVER_LISTEN_HTTPS, &gerr_raw);
   base::GErrorPtr listen_error(gerr_raw);
   if (!listening) {
     error_ = std::string("listen: ") + listen_error->message;
-    return;
+    return false;
   }
-  GSList* uris = soup_server_get_uris(server_.get());
-  if (uris) port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
-  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-  if (port_ <= 0) error_ = "no port";
+  if (port_ == 0) {
+    GSList* uris = soup_server_get_uris(server_.get());
+    if (uris) port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    if (port_ <= 0) {
+      port_ = 0;
+      error_ = "no port";
+      return false;
+    }
+  }
+  return true;
+}
+
+void HttpsServer::StopListening() {
+  if (server_) soup_server_disconnect(server_.get());
 }
 
 HttpsServer::~HttpsServer() {

@@ -40,6 +40,11 @@ class HttpsServer {
   // Unknown paths answer 404.
   void AddRoute(const std::string& path, HttpsRoute route);
 
+  // Closes the listening socket and every connection: the port refuses connections until Listen() opens it again.
+  void StopListening();
+  // Listens again on the same port; false (and error()) when the port cannot be had.
+  bool Listen();
+
   int port() const { return port_; }
   // "https://127.0.0.1:<port><path>"
   std::string Url(const std::string& path) const;
