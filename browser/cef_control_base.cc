@@ -268,8 +268,16 @@ bool CefControlBase::OnBeforePopup(Browser*, const std::string& target_url) {
   return cb_link_click_ ? Fire(cb_link_click_, target_url) : false;
 }
 
+void CefControlBase::SetPageFullscreenAllowed(bool allowed) {
+  page_fullscreen_allowed_ = allowed;
+  if (Browser* browser = GetBrowser()) {
+    webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(browser), allowed);
+  }
+}
+
 bool CefControlBase::OnAfterCreated(Browser* browser) {
   if (js_bridge_) js_bridge_->AttachView(browser);
+  if (!page_fullscreen_allowed_) webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(browser), FALSE);
   if (cb_after_created_) Fire(cb_after_created_, browser);
   return false;
 }

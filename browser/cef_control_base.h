@@ -15,6 +15,7 @@
 
 #include "bridge/cef_js_bridge.h"
 #include "browser/browser_handler.h"
+#include "browser/browser_view.h"
 #include "browser/page_recovery.h"
 #include "skin/core/control.h"
 
@@ -25,16 +26,12 @@ using OnContextMenuCommandEvent = std::function<bool(const ContextMenuParams& pa
 using OnTitleChangeEvent = std::function<void(const std::string& title)>;
 using OnUrlChangeEvent = std::function<void(const std::string& url)>;
 using OnMainUrlChangeEvent = std::function<void(const std::string& old_url, const std::string& new_url)>;
-using OnLinkClickEvent = std::function<bool(const std::string& target_url)>;
 using OnLoadingStateChangeEvent = std::function<void(bool is_loading, bool can_go_back, bool can_go_forward)>;
 using OnLoadStartEvent = std::function<void()>;
-using OnLoadEndEvent = std::function<void(int http_status_code)>;
 using OnLoadErrorEvent =
     std::function<void(int error_code, const std::string& error_text, const std::string& failed_url)>;
 using OnAfterCreatedEvent = std::function<void(Browser* browser)>;
 using OnBeforeCloseEvent = std::function<void(Browser* browser)>;
-using OnBeforeNavigateEvent = std::function<bool(Browser* browser, const FrameInfo& frame,
-                                                 const NavigationRequest& request, bool is_redirect)>;
 using OnBeforeDownloadEvent = std::function<void(Browser* browser, const DownloadItem& item,
                                                  const std::string& suggested_name,
                                                  std::shared_ptr<BeforeDownloadCallback> callback)>;
@@ -43,12 +40,11 @@ using OnDownloadUpdatedEvent =
 using OnFileDialogEvent =
     std::function<bool(const FileDialogParams& params, std::shared_ptr<FileDialogCallback> callback)>;
 using OnDevToolsVisibilityChangeEvent = std::function<void(bool visible)>;
-using OnFullscreenChangeEvent = std::function<bool(bool fullscreen)>;
 
 // True when two main-frame addresses name different documents: they differ once each is cut before its first "#".
 bool MainUrlDiffers(const std::string& old_url, const std::string& new_url);
 
-class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegate {
+class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegate, public BrowserView {
  public:
   CefControlBase();
   ~CefControlBase() override;
@@ -60,21 +56,22 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
 
   // Navigation. LoadURL before the browser exists waits for it (in the order of the calls); the others do nothing
   // without a browser.
-  void LoadURL(const std::string& url);
-  void GoBack();
-  void GoForward();
-  void Refresh();
-  void SetAudioMuted(bool muted);
+  ui::Control* GetViewControl() override { return this; }
+  void LoadURL(const std::string& url) override;
+  void GoBack() override;
+  void GoForward() override;
+  void Refresh() override;
+  void SetAudioMuted(bool muted) override;
   // Ends the browser's web process on purpose, to give its memory back while the page is not needed. The engine
   // reports the end with WEBKIT_WEB_PROCESS_TERMINATED_BY_API, never as a crash; the next Refresh or LoadURL starts
   // a new web process. Registered native functions stay. Nothing happens without a browser or a web process.
-  void ReleaseWebProcess();
+  void ReleaseWebProcess() override;
 
   // Developer tools in a window of their own. AttachDevTools always answers true (before the browser exists, the
   // tools open once it does); `view` is not used by the windowed control.
-  virtual bool AttachDevTools(ui::Control* view = nullptr) = 0;
-  virtual void DetachDevTools() = 0;
-  bool IsAttachedDevTools() const { return devtools_attached_; }
+  bool AttachDevTools(ui::Control* view = nullptr) override = 0;
+  void DetachDevTools() override = 0;
+  bool IsAttachedDevTools() const override { return devtools_attached_; }
   virtual void RecreateBrowser() = 0;
 
   // The browser's widget (null without a browser), the browser itself, the last main-frame address.
@@ -85,7 +82,7 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
 
   // The page bridge: native functions page script can call by name in this control's browser. False without a
   // browser or when the name is taken (unless `replace`).
-  bool RegisterCppFunc(const std::string& name, NativeFunction function, bool replace = false);
+  bool RegisterCppFunc(const std::string& name, NativeFunction function, bool replace = false) override;
   void UnRegisterCppFunc(const std::string& name);
   // Calls a function page script registered (kMainFrameId: the main frame's).
   bool CallJSFunction(const std::string& name, const std::string& params_json, NativeResultCallback callback,
@@ -95,7 +92,9 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   // Faults. The address a page is loaded from again after its web process ended unexpectedly (the window's own
   // address: the login page with the player's identity, the game address); without one, the last main-frame
   // address. A failed load shows the client's error page, which tries again by itself (RetryNow does it at once).
-  void SetHomeAddress(const std::string& url) { home_address_ = url; }
+  void SetHomeAddress(const std::string& url) override { home_address_ = url; }
+  // Applied to the browser when it is created, and at once to a browser that exists.
+  void SetPageFullscreenAllowed(bool allowed) override;
   std::optional<PageErrorKind> page_error() const { return page_error_; }
   void RetryNow();
 
@@ -105,21 +104,21 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   void AttachTitleChange(OnTitleChangeEvent cb) { cb_title_change_ = std::move(cb); }
   void AttachUrlChange(OnUrlChangeEvent cb) { cb_url_change_ = std::move(cb); }
   void AttachMainUrlChange(OnMainUrlChangeEvent cb) { cb_main_url_change_ = std::move(cb); }
-  void AttachLinkClick(OnLinkClickEvent cb) { cb_link_click_ = std::move(cb); }  // sync
+  void AttachLinkClick(OnLinkClickEvent cb) override { cb_link_click_ = std::move(cb); }  // sync
   void AttachLoadingStateChange(OnLoadingStateChangeEvent cb) { cb_loading_state_change_ = std::move(cb); }
   void AttachLoadStart(OnLoadStartEvent cb) { cb_load_start_ = std::move(cb); }
-  void AttachLoadEnd(OnLoadEndEvent cb) { cb_load_end_ = std::move(cb); }
+  void AttachLoadEnd(OnLoadEndEvent cb) override { cb_load_end_ = std::move(cb); }
   void AttachLoadError(OnLoadErrorEvent cb) { cb_load_error_ = std::move(cb); }
   void AttachAfterCreated(OnAfterCreatedEvent cb) { cb_after_created_ = std::move(cb); }
   void AttachBeforeClose(OnBeforeCloseEvent cb) { cb_before_close_ = std::move(cb); }
-  void AttachBeforeNavigate(OnBeforeNavigateEvent cb) { cb_before_navigate_ = std::move(cb); }  // sync
+  void AttachBeforeNavigate(OnBeforeNavigateEvent cb) override { cb_before_navigate_ = std::move(cb); }  // sync
   void AttachBeforeDownload(OnBeforeDownloadEvent cb) { cb_before_download_ = std::move(cb); }  // sync
   void AttachDownloadUpdated(OnDownloadUpdatedEvent cb) { cb_download_updated_ = std::move(cb); }  // sync
   void AttachFileDialog(OnFileDialogEvent cb) { cb_file_dialog_ = std::move(cb); }  // sync
   void AttachDevToolsVisibilityChange(OnDevToolsVisibilityChangeEvent cb) { cb_devtools_visibility_ = std::move(cb); }
   // The page asks for full screen or leaves it; the window's state changes right after. Answering true to a
   // request keeps the window as it is (the page's full screen then fills the browser only).
-  void AttachFullscreenChange(OnFullscreenChangeEvent cb) { cb_fullscreen_change_ = std::move(cb); }  // sync
+  void AttachFullscreenChange(OnFullscreenChangeEvent cb) override { cb_fullscreen_change_ = std::move(cb); }  // sync
 
  protected:
   // Weak binding to this control (both bases carry a flag; this one is the handler's view of the control).
@@ -179,6 +178,7 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   unsigned retry_generation_ = 0;  // names the error page a delayed retry belongs to
   base::SignalConnection network_changed_;
   bool watching_network_ = false;
+  bool page_fullscreen_allowed_ = true;
 
   OnBeforeContextMenuEvent cb_before_context_menu_;
   OnContextMenuCommandEvent cb_context_menu_command_;

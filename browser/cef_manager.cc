@@ -29,7 +29,6 @@ namespace comp {
 namespace {
 
 constexpr char kEngineFolderName[] = "cef";
-constexpr auto kQuitRecheck = std::chrono::milliseconds(500);
 // Used when PATH is not set at all: an empty entry would put the working directory on the search path.
 constexpr char kDefaultSearchPath[] = "/usr/local/bin:/usr/bin:/bin";
 
@@ -321,19 +320,23 @@ void CefManager::Shutdown() {
   state.data_manager.reset();
 }
 
-void CefManager::RequestQuit(int exit_code) {
+void CefManager::RequestQuit(int) {
+  // The exit code is always 0; the request only waits for the browsers.
   if (browser_count_ == 0) {
     base::ThreadManager::PostQuit(base::kUiThreadId);
     return;
   }
-  base::ThreadManager::PostWeakDelayedTask(
-      base::kUiThreadId, *this, [this, exit_code]() { RequestQuit(exit_code); }, kQuitRecheck);
+  quit_requested_ = true;
 }
 
 void CefManager::IncrementBrowserCount() { ++browser_count_; }
 
 void CefManager::DecrementBrowserCount() {
-  if (browser_count_ > 0) --browser_count_;
+  if (browser_count_ == 0) return;
+  if (--browser_count_ == 0 && quit_requested_) {
+    quit_requested_ = false;
+    base::ThreadManager::PostQuit(base::kUiThreadId);
+  }
 }
 
 bool CefManager::TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) {

@@ -35,7 +35,7 @@ class CefManager : public base::SupportWeakCallback {
   // Releases the engine (after the UI loop has ended).
   void Shutdown();
 
-  // Ends the UI loop once no browser is alive, checking again every 500 ms.
+  // Ends the UI loop once no browser is alive: at once, or when the last browser closes.
   void RequestQuit(int exit_code);
   void IncrementBrowserCount();
   void DecrementBrowserCount();
@@ -75,6 +75,7 @@ class CefManager : public base::SupportWeakCallback {
   ~CefManager() override;
 
   int browser_count_ = 0;
+  bool quit_requested_ = false;  // the loop ends when browser_count_ next reaches zero
   std::string engine_dir_;
   ClientApp* client_app_ = nullptr;
 };

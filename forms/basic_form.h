@@ -1,33 +1,22 @@
 // The start window: the start screen, the switchboard between the login view and the game windows. Closing it ends
-// the program.
+// the program. Its rules live in StartWindow; this is their GTK window, which also makes the other windows.
 #pragma once
 
-#include <chrono>
-#include <memory>
 #include <string>
 
-#include "forms/config.h"
+#include "forms/native_form_window.h"
+#include "forms/start_window.h"
 #include "skin/gtk/window_impl_base.h"
 
 namespace forms {
 
-class CefForm;
-class CefGameForm;
-
-class BasicForm : public ui::WindowImplBase {
+class BasicForm : public ui::WindowImplBase, private StartWindow::WindowMaker {
  public:
   BasicForm();
   ~BasicForm() override;
 
   std::string GetWindowClassName() const override;
-
-  // Messages from the other windows (posted through StartWindowHandle).
-  void OnOpenGame(std::unique_ptr<std::string> address);
-  void OnBackToLogin();
-  void OnMoveMessage();
-
-  CefForm* login_window() const;
-  CefGameForm* game_window() const;
+  StartWindow& rules() { return start_; }
 
  protected:
   std::string GetSkinFolder() override;
@@ -38,26 +27,13 @@ class BasicForm : public ui::WindowImplBase {
   void OnFirstPaint() override;
 
  private:
-  bool OnClick(ui::EventArgs& args);
-  // Places the login window at the dock offset from this window's top-left corner, keeping its size.
-  void DockLoginWindow(bool show);
-  // Creates the login window, once. It waits for the start window's first frame, so that the engine's work for
-  // the login view does not hold back the first sight of the start screen.
-  void CreateLoginWindow();
-  // While a game runs the hidden login page only waits for the player's return, which reloads it anyway: its web
-  // process is let go, and the reload starts a new one. The page first gets kLoginPageGrace to finish what it was
-  // doing (a request on its way out, a second game address).
-  void ReleaseLoginPage();
-  static constexpr std::chrono::milliseconds kLoginPageGrace{5000};
+  // StartWindow::WindowMaker
+  LoginWindow* MakeLoginWindow(const PlayerIdentity& identity, const std::string& login_address,
+                               const HostSettings& hosts, StartWindowHandle start) override;
+  GameWindow* MakeGameWindow(const std::string& game_address, StartWindowHandle start) override;
 
-  CefForm* login_window_ = nullptr;
-  std::weak_ptr<base::WeakFlag> login_alive_;
-  bool login_created_ = false;
-  CefGameForm* game_window_ = nullptr;
-  std::weak_ptr<base::WeakFlag> game_alive_;
-  PlayerIdentity identity_;
-  HostSettings hosts_;
-  std::string login_address_;
+  NativeFormWindow native_{*this};
+  StartWindow start_;
 };
 
 }  // namespace forms

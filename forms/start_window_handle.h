@@ -5,16 +5,16 @@
 #include <memory>
 #include <string>
 
-#include "base/weak_callback.h"
+#include "base/weak_ptr.h"
 
 namespace forms {
 
-class BasicForm;
+class StartWindow;
 
 class StartWindowHandle {
  public:
   StartWindowHandle() = default;
-  explicit StartWindowHandle(BasicForm* window);
+  explicit StartWindowHandle(base::WeakPtr<StartWindow> window) : window_(std::move(window)) {}
 
   // Open a game window for this address (the receiver owns the copy).
   void PostOpenGame(std::string address) const;
@@ -23,11 +23,8 @@ class StartWindowHandle {
   // The bare move: dock and show the login window when the start window is visible.
   void PostMove() const;
 
-  bool IsSet() const { return window_ != nullptr; }
-
  private:
-  BasicForm* window_ = nullptr;
-  std::weak_ptr<base::WeakFlag> alive_;
+  base::WeakPtr<StartWindow> window_;
 };
 
 }  // namespace forms

@@ -258,8 +258,7 @@ bool Combo::ShowDropDown() {
     if (list) TakeBackList(std::move(list));
     return false;
   }
-  drop_ = drop;
-  drop_alive_ = drop->GetAliveFlag();
+  drop_ = drop->GetWeakPtr();
   // The selected entry in view.
   if (const int sel = GetCurSel(); sel >= 0) list_->SelectItem(sel, false);
   Invalidate();
@@ -267,15 +266,15 @@ bool Combo::ShowDropDown() {
 }
 
 void Combo::CloseDropDown() {
-  ComboDropDown* drop = std::exchange(drop_, nullptr);
-  if (!drop || drop_alive_.expired()) return;
+  ComboDropDown* drop = std::exchange(drop_, {}).get();
+  if (!drop) return;
   if (std::unique_ptr<Control> list = drop->TakeList()) TakeBackList(std::move(list));
   drop->Dismiss();
   Invalidate();
 }
 
 void Combo::TakeBackList(std::unique_ptr<Control> list) {
-  drop_ = nullptr;
+  drop_.reset();
   list_holder_.reset(static_cast<VListBox*>(list.release()));
   list_holder_->SetWindow(window_, nullptr, false);
   list_holder_->SetInternVisible(false);
@@ -286,7 +285,7 @@ void Combo::PostClose() {
   if (!base::ThreadManager::PostWeakTask(base::kUiThreadId, *this, [this] { CloseDropDown(); })) CloseDropDown();
 }
 
-ComboDropDown* Combo::GetDropDown() const { return drop_alive_.expired() ? nullptr : drop_; }
+ComboDropDown* Combo::GetDropDown() const { return drop_.get(); }
 
 void Combo::SetDropDownMaker(ComboDropDownMaker maker) { g_drop_down_maker = maker; }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "base/weak_ptr.h"
 #include "skin/core/box.h"
 
 namespace ui {
@@ -22,8 +23,8 @@ class ComboDropDown {
   virtual std::unique_ptr<Control> TakeList() = 0;
   // Takes the window down.
   virtual void Dismiss() = 0;
-  // Expires when the window object is deleted.
-  virtual std::weak_ptr<base::WeakFlag> GetAliveFlag() = 0;
+  // Reads null once the window object is deleted.
+  virtual base::WeakPtr<ComboDropDown> GetWeakPtr() = 0;
 };
 
 // Opens a drop-down window for `combo` that holds `list`, placed below (or above) the combo on its screen; nullptr
@@ -84,7 +85,7 @@ class Combo : public Box {
   // hosts), is hidden or disabled, or the list is open already.
   bool ShowDropDown();
   void CloseDropDown();
-  bool IsDropDownOpen() const { return drop_ != nullptr; }
+  bool IsDropDownOpen() const { return static_cast<bool>(drop_); }
   // The open drop-down window, or nullptr.
   ComboDropDown* GetDropDown() const;
   // The window layer's maker of drop-down windows; without one no list opens.
@@ -106,8 +107,7 @@ class Combo : public Box {
   Size drop_size_{0, kDefaultDropBoxHeight};
   bool popup_top_ = false;
   std::string drop_attributes_;
-  ComboDropDown* drop_ = nullptr;
-  std::weak_ptr<base::WeakFlag> drop_alive_;
+  base::WeakPtr<ComboDropDown> drop_;
 };
 
 }  // namespace ui

@@ -197,17 +197,13 @@ int ListBoxTemplate<Layout>::GetCurSel() const {
 template <typename Layout>
 void ListBoxTemplate<Layout>::UnselectOthers(Control* keep) {
   // Collected first: unselect handlers may change the list.
-  std::vector<std::weak_ptr<base::WeakFlag>> alive;
-  std::vector<ListContainerElement*> others;
+  std::vector<base::WeakPtr<ListContainerElement>> others;
   for (auto& c : this->items_) {
     auto* item = AsItem(c.get());
-    if (item && c.get() != keep && item->IsSelected()) {
-      others.push_back(item);
-      alive.push_back(item->GetWeakFlag());
-    }
+    if (item && c.get() != keep && item->IsSelected()) others.push_back(base::MakeWeakPtr(item));
   }
-  for (size_t i = 0; i < others.size(); ++i) {
-    if (!alive[i].expired()) others[i]->Selected(false, true);
+  for (const auto& other : others) {
+    if (ListContainerElement* item = other.get()) item->Selected(false, true);
   }
 }
 

@@ -529,7 +529,7 @@ bool TabBox::SelectItem(int index) {
     } else if (c->HasShowHideAnimation()) {
       c->SetFadeVisible(show);
     } else if (show || c->IsOwnVisible()) {
-      sliding_.push_back({c, c->GetWeakFlag(), show, c->GetRenderOffset(), c->GetAlpha()});
+      sliding_.push_back({base::MakeWeakPtr(c), show, c->GetRenderOffset(), c->GetAlpha()});
       if (show) c->SetVisible(true);
     }
   }
@@ -545,12 +545,13 @@ bool TabBox::SelectItem(int index) {
 void TabBox::StepSwitch(int progress) {
   const int width = rect_.width();
   for (const Sliding& s : sliding_) {
-    if (s.alive.expired()) continue;
+    Control* control = s.control.get();
+    if (!control) continue;
     // The entering child travels from one side to its place; the leaving one from its place to the other side.
     const int away = s.entering ? 255 - progress : progress;
     const int dx = width * away / 255 * (s.entering ? switch_direction_ : -switch_direction_);
-    s.control->SetRenderOffset({s.offset.x + dx, s.offset.y});
-    s.control->SetAlpha(s.alpha * (255 - away) / 255);
+    control->SetRenderOffset({s.offset.x + dx, s.offset.y});
+    control->SetAlpha(s.alpha * (255 - away) / 255);
   }
   Invalidate();
 }
@@ -559,10 +560,11 @@ void TabBox::EndSwitch() {
   auto sliding = std::move(sliding_);
   sliding_.clear();
   for (const Sliding& s : sliding) {
-    if (s.alive.expired()) continue;
-    s.control->SetRenderOffset(s.offset);
-    s.control->SetAlpha(s.alpha);
-    if (!s.entering) s.control->SetVisible(false);
+    Control* control = s.control.get();
+    if (!control) continue;
+    control->SetRenderOffset(s.offset);
+    control->SetAlpha(s.alpha);
+    if (!s.entering) control->SetVisible(false);
   }
   Invalidate();
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/weak_ptr.h"
 #include "skin/core/control.h"
 
 namespace ui {
@@ -150,8 +151,7 @@ class TabBox : public Box {
  private:
   // A child that the box slides during a switch, with what it had before, to give back at the end.
   struct Sliding {
-    Control* control = nullptr;
-    std::weak_ptr<base::WeakFlag> alive;
+    base::WeakPtr<Control> control;
     bool entering = false;
     Point offset;
     int alpha = 255;

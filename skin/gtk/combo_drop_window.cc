@@ -20,9 +20,9 @@ namespace ui {
 // list (the native window was destroyed from outside), the list goes back to its combo.
 class ComboDropRoot : public Box {
  public:
-  explicit ComboDropRoot(Combo* combo) : combo_(combo), combo_alive_(combo->GetWeakFlag()) {}
+  explicit ComboDropRoot(Combo* combo) : combo_(base::MakeWeakPtr(combo)) {}
   ~ComboDropRoot() override {
-    if (items_.empty() || combo_alive_.expired()) return;
+    if (items_.empty() || !combo_) return;
     std::unique_ptr<Control> list = std::move(items_.front());
     items_.clear();
     combo_->TakeBackList(std::move(list));
@@ -38,8 +38,7 @@ class ComboDropRoot : public Box {
   }
 
  private:
-  Combo* combo_;
-  std::weak_ptr<base::WeakFlag> combo_alive_;
+  base::WeakPtr<Combo> combo_;
 };
 
 // A frameless window over every other, not managed by the window manager, that takes the pointer and keyboard
@@ -47,7 +46,7 @@ class ComboDropRoot : public Box {
 // holds.
 class ComboDropWindow : public WindowImplBase, public ComboDropDown {
  public:
-  explicit ComboDropWindow(Combo* combo) : combo_(combo), combo_alive_(combo->GetWeakFlag()) {}
+  explicit ComboDropWindow(Combo* combo) : combo_(base::MakeWeakPtr(combo)) {}
   ~ComboDropWindow() override { Ungrab(); }
 
   std::string GetWindowClassName() const override { return "ComboWnd"; }
@@ -58,7 +57,7 @@ class ComboDropWindow : public WindowImplBase, public ComboDropDown {
             const std::string& window_resource_path) {
     if (!Create(nullptr, "")) return false;
     skin_state().window_resource_path = window_resource_path;
-    auto root = std::make_unique<ComboDropRoot>(combo_);
+    auto root = std::make_unique<ComboDropRoot>(combo_.get());
     drop_root_ = root.get();
     AttachRoot(std::move(root));
     drop_root_->Add(std::move(list));
@@ -110,7 +109,7 @@ class ComboDropWindow : public WindowImplBase, public ComboDropDown {
   }
 
   std::unique_ptr<Control> TakeList() override { return drop_root_ ? drop_root_->TakeList() : nullptr; }
-  std::weak_ptr<base::WeakFlag> GetAliveFlag() override { return GetWeakFlag(); }
+  base::WeakPtr<ComboDropDown> GetWeakPtr() override { return base::WeakPtr<ComboDropDown>(this, GetWeakFlag()); }
 
   // Takes the window down; the object is deleted by the kit afterwards.
   void Dismiss() override {
@@ -164,7 +163,7 @@ class ComboDropWindow : public WindowImplBase, public ComboDropDown {
         RequestClose();
         return true;
       }
-      if ((key == GDK_KEY_Up || key == GDK_KEY_Down) && !combo_alive_.expired()) {
+      if ((key == GDK_KEY_Up || key == GDK_KEY_Down) && combo_) {
         combo_->SelectNext(key == GDK_KEY_Down ? 1 : -1);
         return true;
       }
@@ -173,11 +172,10 @@ class ComboDropWindow : public WindowImplBase, public ComboDropDown {
   }
 
   void RequestClose() {
-    if (!combo_alive_.expired()) combo_->CloseDropDown();
+    if (combo_) combo_->CloseDropDown();
   }
 
-  Combo* combo_;
-  std::weak_ptr<base::WeakFlag> combo_alive_;
+  base::WeakPtr<Combo> combo_;
   ComboDropRoot* drop_root_ = nullptr;
   std::vector<base::SignalConnection> connections_;
   GdkSeat* grab_seat_ = nullptr;

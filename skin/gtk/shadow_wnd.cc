@@ -5,8 +5,7 @@ namespace ui {
 ShadowWnd* ShadowWnd::CreateFor(WindowImplBase* owner) {
   if (!owner || !owner->GetNativeWindow()) return nullptr;
   auto* shadow = new ShadowWnd();
-  shadow->owner_ = owner;
-  shadow->owner_alive_ = owner->GetWeakFlag();
+  shadow->owner_ = base::MakeWeakPtr(owner);
   if (!shadow->Create(nullptr, "ShadowWindow")) {
     delete shadow;
     return nullptr;
@@ -55,8 +54,9 @@ void ShadowWnd::Watch(WindowImplBase* owner) {
 }
 
 void ShadowWnd::FollowOwner() {
-  if (owner_alive_.expired() || !owner_->IsWindowVisible()) return;
-  Rect r = owner_->GetPos();
+  WindowImplBase* owner = owner_.get();
+  if (!owner || !owner->IsWindowVisible()) return;
+  Rect r = owner->GetPos();
   const WindowSettings& s = GetSettings();
   if (s.shadow_attached) {
     r = {r.left - s.shadow_corner.left, r.top - s.shadow_corner.top, r.right + s.shadow_corner.right,
@@ -65,7 +65,7 @@ void ShadowWnd::FollowOwner() {
   SetPos(r);
   ShowWindow(true, false);
   GdkWindow* mine = gtk_widget_get_window(GTK_WIDGET(GetNativeWindow()));
-  GdkWindow* theirs = gtk_widget_get_window(GTK_WIDGET(owner_->GetNativeWindow()));
+  GdkWindow* theirs = gtk_widget_get_window(GTK_WIDGET(owner->GetNativeWindow()));
   if (mine && theirs) gdk_window_restack(mine, theirs, FALSE);
 }
 

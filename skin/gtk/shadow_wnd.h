@@ -29,8 +29,7 @@ class ShadowWnd : public WindowImplBase {
   ShadowWnd() = default;
   void Watch(WindowImplBase* owner);
 
-  WindowImplBase* owner_ = nullptr;
-  std::weak_ptr<base::WeakFlag> owner_alive_;
+  base::WeakPtr<WindowImplBase> owner_;
   std::vector<base::SignalConnection> owner_signals_;
 };
 

@@ -4,13 +4,12 @@
 
 namespace ui {
 
-ShadowWnd* ShadowWndBase::GetShadow() const { return shadow_alive_.expired() ? nullptr : shadow_; }
+ShadowWnd* ShadowWndBase::GetShadow() const { return shadow_.get(); }
 
 void ShadowWndBase::OnCreated() {
   WindowImplBase::OnCreated();
   if (!IsComposited()) return;
-  shadow_ = ShadowWnd::CreateFor(this);
-  if (shadow_) shadow_alive_ = shadow_->GetWeakFlag();
+  shadow_ = base::MakeWeakPtr(ShadowWnd::CreateFor(this));
 }
 
 }  // namespace ui

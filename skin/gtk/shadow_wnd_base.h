@@ -19,8 +19,7 @@ class ShadowWndBase : public WindowImplBase {
   void OnCreated() override;
 
  private:
-  ShadowWnd* shadow_ = nullptr;
-  std::weak_ptr<base::WeakFlag> shadow_alive_;
+  base::WeakPtr<ShadowWnd> shadow_;
 };
 
 }  // namespace ui

@@ -175,8 +175,7 @@ void WindowImplBase::CreateNativeWindow(WindowImplBase* parent, const std::strin
     if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(window_.get(), rgba);
   }
   if (parent && parent->GetNativeWindow()) {
-    parent_ = parent;
-    parent_alive_ = parent->GetWeakFlag();
+    parent_ = base::MakeWeakPtr(parent);
     gtk_window_set_transient_for(w, parent->GetNativeWindow());
   }
   gtk_widget_add_events(window_.get(), GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
@@ -433,8 +432,8 @@ void WindowImplBase::CenterWindow() {
   if (!window_) return;
   Rect pos = GetPos();
   Rect around = WorkAreaOf(window_.get());
-  if (parent_ && !parent_alive_.expired() && parent_->IsWindowVisible() && !parent_->IsMinimized()) {
-    around = parent_->GetPos();
+  if (WindowImplBase* parent = parent_.get(); parent && parent->IsWindowVisible() && !parent->IsMinimized()) {
+    around = parent->GetPos();
   }
   int x = around.left + (around.width() - pos.width()) / 2;
   int y = around.top + (around.height() - pos.height()) / 2;

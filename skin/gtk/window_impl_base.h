@@ -14,6 +14,7 @@
 
 #include "base/gobject_ptr.h"
 #include "base/weak_callback.h"
+#include "base/weak_ptr.h"
 #include "skin/core/control.h"
 #include "skin/core/hit_test.h"
 #include "skin/core/input_router.h"
@@ -167,8 +168,7 @@ class WindowImplBase : public WindowHost, public base::SupportWeakCallback {
   std::unique_ptr<Signals> signals_;
   std::unique_ptr<Control> root_;
   Control* skin_root_ = nullptr;  // the root the skin file built, inside the shadow box when there is one
-  WindowImplBase* parent_ = nullptr;
-  std::weak_ptr<base::WeakFlag> parent_alive_;
+  base::WeakPtr<WindowImplBase> parent_;
 
   // Hot tracking, presses with capture, clicks, focus and keys among the controls.
   InputRouter router_{[this]() { return root_.get(); }};

@@ -1,8 +1,10 @@
 #include "base/weak_callback.h"
+#include "base/weak_ptr.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -37,6 +39,35 @@ TEST(WeakCallbackTest, ACopiedObjectHasItsOwnLifetime) {
   auto bound_to_first = first->ToWeakCallback([] {});
   copy.reset();
   EXPECT_TRUE(bound_to_first());
+}
+
+}  // namespace
+
+namespace {
+
+struct Base : base::SupportWeakCallback {
+  int value = 7;
+};
+struct Derived : Base {};
+
+TEST(WeakPtrTest, ReadsNullOnceTheObjectIsGone) {
+  // Held in place rather than on the heap: GCC's use-after-free analysis cannot see that the flag guards the
+  // pointer, and would flag the reads after the end.
+  std::optional<Derived> object;
+  object.emplace();
+  base::WeakPtr<Derived> weak = base::MakeWeakPtr(&*object);
+  base::WeakPtr<Base> as_base = weak;  // a pointer to a base class shares the lifetime
+  base::WeakPtr<Base> copy = as_base;
+  ASSERT_TRUE(weak);
+  EXPECT_EQ(as_base->value, 7);
+  EXPECT_EQ(copy.get(), &*object);
+
+  object.reset();
+  EXPECT_FALSE(weak);
+  EXPECT_EQ(as_base.get(), nullptr);
+  EXPECT_EQ(copy.get(), nullptr);
+  EXPECT_FALSE(base::MakeWeakPtr<Base>(nullptr));
+  EXPECT_FALSE(base::WeakPtr<Base>());
 }
 
 }  // namespace

@@ -34,42 +34,59 @@ TEST(RequestQuitTest, QuitsAtOnceWhenNoBrowserLives) {
   EXPECT_LT(ran_for, milliseconds(400));
 }
 
-TEST(RequestQuitTest, WaitsForTheLastBrowserAndQuitsAtTheNextCheck) {
+TEST(RequestQuitTest, QuitsRightAfterTheLastBrowserCloses) {
   auto& manager = comp::CefManager::Instance();
-  bool closed = false;
-  auto ran_for = RunLoop([&] {
+  bool first_closed = false, last_closed = false, ran_after_last = false;
+  RunLoop([&] {
     manager.IncrementBrowserCount();
     manager.IncrementBrowserCount();
     manager.RequestQuit(3);
-    ThreadManager::PostDelayedTask(kUiThreadId, [&] { manager.DecrementBrowserCount(); }, milliseconds(200));
-    ThreadManager::PostDelayedTask(kUiThreadId, [&] {
+    ThreadManager::PostTask(kUiThreadId, [&] {
       manager.DecrementBrowserCount();
-      closed = true;
-    }, milliseconds(1200));
+      first_closed = true;
+      ThreadManager::PostTask(kUiThreadId, [&] {
+        manager.DecrementBrowserCount();
+        last_closed = true;
+        // Nothing polls: without the quit that this close posts, the loop would run on into this task.
+        ThreadManager::PostDelayedTask(
+            kUiThreadId,
+            [&] {
+              ran_after_last = true;
+              ThreadManager::PostQuit(kUiThreadId);
+            },
+            milliseconds(3000));
+      });
+    });
   });
-  EXPECT_TRUE(closed);
+  EXPECT_TRUE(first_closed);
+  EXPECT_TRUE(last_closed);
+  EXPECT_FALSE(ran_after_last);
   EXPECT_EQ(manager.browser_count(), 0);
-  // Checks run at 500, 1000 and 1500 ms: the first one after the close at 1200 ms ends the loop.
-  EXPECT_GE(ran_for, milliseconds(1500));
-  EXPECT_LT(ran_for, milliseconds(2000));
 }
 
-TEST(RequestQuitTest, KeepsCheckingWhileABrowserNeverCloses) {
+TEST(RequestQuitTest, WaitsWhileABrowserLivesAndOnlyAfterARequest) {
   auto& manager = comp::CefManager::Instance();
-  int checks_seen = 0;
-  auto ran_for = RunLoop([&] {
+  int tasks_seen = 0;
+  RunLoop([&] {
+    // A browser that opens and closes before any request (the developer tools, say) does not end the program.
+    manager.IncrementBrowserCount();
+    manager.DecrementBrowserCount();
     manager.IncrementBrowserCount();
     manager.RequestQuit(0);
-    // The loop still runs long after many checks; end it from outside the quit logic.
     for (int i = 1; i <= 5; ++i) {
-      ThreadManager::PostDelayedTask(kUiThreadId, [&] { ++checks_seen; }, milliseconds(i * 500 + 100));
+      ThreadManager::PostDelayedTask(
+          kUiThreadId, [&] { ++tasks_seen; }, milliseconds(i * 100));
     }
-    ThreadManager::PostDelayedTask(kUiThreadId, [&] {
-      manager.DecrementBrowserCount();
-    }, milliseconds(2700));
+    ThreadManager::PostDelayedTask(
+        kUiThreadId,
+        [&] {
+          EXPECT_EQ(tasks_seen, 5);
+          manager.DecrementBrowserCount();
+        },
+        milliseconds(700));
   });
-  EXPECT_EQ(checks_seen, 5);
-  EXPECT_GE(ran_for, milliseconds(3000));
+  EXPECT_EQ(tasks_seen, 5);
+  EXPECT_EQ(manager.browser_count(), 0);
 }
 
 }  // namespace

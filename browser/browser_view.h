@@ -1,0 +1,61 @@
+// What a window uses of a browser: the navigation operations, mute, the page bridge's registration and the events
+// the windows attach. The browser control implements it; the windows' rules see only this, so that tests drive
+// them with a view of their own.
+//
+// Events marked "sync" run while the engine waits for the answer; the others run in tasks on the UI thread.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "bridge/cef_js_bridge.h"
+#include "browser/browser_types.h"
+
+namespace ui {
+class Control;
+}
+
+namespace comp {
+
+using OnLinkClickEvent = std::function<bool(const std::string& target_url)>;
+using OnLoadEndEvent = std::function<void(int http_status_code)>;
+using OnBeforeNavigateEvent =
+    std::function<bool(Browser* browser, const FrameInfo& frame, const NavigationRequest& request, bool is_redirect)>;
+using OnFullscreenChangeEvent = std::function<bool(bool fullscreen)>;
+
+class BrowserView {
+ public:
+  virtual ~BrowserView() = default;
+
+  // The control that shows the page (keyboard focus, visibility, its place in the window).
+  virtual ui::Control* GetViewControl() = 0;
+
+  // Before the browser exists, LoadURL waits for it; the others then do nothing.
+  virtual void LoadURL(const std::string& url) = 0;
+  virtual void GoBack() = 0;
+  virtual void GoForward() = 0;
+  virtual void Refresh() = 0;
+  virtual void SetAudioMuted(bool muted) = 0;
+  // Lets the page's web process go while the page is not needed; the next Refresh or LoadURL starts a new one.
+  virtual void ReleaseWebProcess() = 0;
+  // The address the page is loaded from again after its web process ended unexpectedly.
+  virtual void SetHomeAddress(const std::string& url) = 0;
+  // Whether a page may make the window full screen (it may, unless told otherwise before the browser exists).
+  virtual void SetPageFullscreenAllowed(bool allowed) = 0;
+
+  virtual bool AttachDevTools(ui::Control* view = nullptr) = 0;
+  virtual void DetachDevTools() = 0;
+  virtual bool IsAttachedDevTools() const = 0;
+
+  // A native function page script can call by name in this browser; false when the name is taken (unless
+  // `replace`) or there is no browser yet.
+  virtual bool RegisterCppFunc(const std::string& name, NativeFunction function, bool replace = false) = 0;
+
+  // One callable per event; attaching replaces the previous one.
+  virtual void AttachLoadEnd(OnLoadEndEvent cb) = 0;
+  virtual void AttachBeforeNavigate(OnBeforeNavigateEvent cb) = 0;      // sync
+  virtual void AttachLinkClick(OnLinkClickEvent cb) = 0;                // sync
+  virtual void AttachFullscreenChange(OnFullscreenChangeEvent cb) = 0;  // sync
+};
+
+}  // namespace comp

@@ -1,0 +1,76 @@
+#include "forms/login_window.h"
+
+#include "browser/browser_view.h"
+#include "forms/routing_policy.h"
+#include "skin/core/control.h"
+
+namespace forms {
+
+LoginWindow::LoginWindow(FormWindow& window, AppServices& services, PlayerIdentity identity, std::string login_address,
+                         HostSettings hosts)
+    : BrowserWindow(window, services),
+      identity_(std::move(identity)),
+      login_address_(std::move(login_address)),
+      hosts_(std::move(hosts)) {}
+
+void LoginWindow::OnInit() {
+  // Created visible; it stays hidden until its page has loaded.
+  window_.Show(false, false);
+  comp::BrowserView* browser = this->browser();
+  if (!browser) return;
+  browser->AttachLoadEnd(ToWeakCallback([this](int) { OnLoadEnd(); }));
+  browser->AttachBeforeNavigate(
+      ToWeakCallback([this](comp::Browser*, const comp::FrameInfo&, const comp::NavigationRequest& request, bool) {
+        return OnBeforeNavigate(request.url);
+      }));
+  browser->AttachLinkClick(ToWeakCallback([this](const std::string& url) { return OnLinkClick(url); }));
+  page_address_ = LoginPageAddress(login_address_, identity_);
+  // After a crash of its page, the login page is loaded again with the player's identity.
+  browser->SetHomeAddress(page_address_);
+  browser->LoadURL(page_address_);
+}
+
+void LoginWindow::OnClick(const std::string& name) {
+  comp::BrowserView* browser = this->browser();
+  if (!browser) return;
+  if (name == "btn_dev_tool") {
+    if (browser->IsAttachedDevTools()) {
+      browser->DetachDevTools();
+    } else {
+      browser->AttachDevTools();
+    }
+  } else if (name == "btn_back") {
+    browser->GoBack();
+  } else if (name == "btn_forward") {
+    browser->GoForward();
+  } else if (name == "btn_refresh") {
+    browser->Refresh();
+  }
+  // "btn_navigate" would load an address box's text; this window has no address box.
+}
+
+void LoginWindow::OnLoadEnd() {
+  page_loaded_ = true;
+  RegisterShowMessageBox();
+  window_.Show(true, true);
+}
+
+bool LoginWindow::OnBeforeNavigate(const std::string& url) {
+  const RoutingResult result = RouteLoginNavigation({url}, hosts_);
+  if (result.decision == NavigationDecision::kOpenGame) start_window_.PostOpenGame(url);
+  return result.decision != NavigationDecision::kProceed;
+}
+
+bool LoginWindow::OnLinkClick(const std::string& url) {
+  const PopupDecision decision = DecideLoginPopup(url);
+  // Every pop-up still loads in place (and so passes the routing), but the desktop gets only a few of them.
+  if (decision.open_in_system_browser && system_browser_opens_.Allow()) services_.OpenInSystemBrowser(url);
+  return decision.load_in_place;
+}
+
+bool LoginWindow::OnClose() {
+  if (browser()) browser()->GetViewControl()->SetVisible(false);
+  return BrowserWindow::OnClose();
+}
+
+}  // namespace forms

@@ -1,0 +1,42 @@
+// The login window's rules: the platform's login page with the player's identity, shown once a load has ended;
+// every navigation and pop-up of the page goes through the routing; closing it ends the program.
+#pragma once
+
+#include <string>
+
+#include "forms/browser_window.h"
+#include "forms/config.h"
+#include "forms/popup_limiter.h"
+
+namespace forms {
+
+class LoginWindow : public BrowserWindow {
+ public:
+  LoginWindow(FormWindow& window, AppServices& services, PlayerIdentity identity, std::string login_address,
+              HostSettings hosts);
+
+  bool OnClose() override;
+
+  // The address the window loads: the login address with the player's identity appended.
+  const std::string& page_address() const { return page_address_; }
+  // True once a page load has ended: until then the window stays hidden, docked or not.
+  bool page_loaded() const { return page_loaded_; }
+
+ protected:
+  void OnInit() override;
+  void OnClick(const std::string& name) override;
+
+ private:
+  void OnLoadEnd();
+  bool OnBeforeNavigate(const std::string& url);
+  bool OnLinkClick(const std::string& url);
+
+  PlayerIdentity identity_;
+  std::string login_address_;
+  HostSettings hosts_;
+  std::string page_address_;
+  bool page_loaded_ = false;
+  PopupLimiter system_browser_opens_;
+};
+
+}  // namespace forms

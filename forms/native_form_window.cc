@@ -1,0 +1,68 @@
+#include "forms/native_form_window.h"
+
+#include <gtk/gtk.h>
+
+#include <utility>
+
+#include "base/thread_manager.h"
+#include "browser/cef_manager.h"
+#include "forms/message_text.h"
+#include "platform/shell_open.h"
+#include "skin/gtk/toast.h"
+#include "skin/gtk/window_impl_base.h"
+
+namespace forms {
+
+void NativeFormWindow::Show(bool show, bool activate) { window_.ShowWindow(show, activate); }
+bool NativeFormWindow::IsVisible() const { return window_.IsWindowVisible(); }
+ui::Rect NativeFormWindow::GetPos() const { return window_.GetPos(); }
+void NativeFormWindow::SetPos(const ui::Rect& screen_rect) { window_.SetPos(screen_rect, false); }
+void NativeFormWindow::Close(int result) { window_.Close(result); }
+void NativeFormWindow::Maximize() { window_.Maximize(); }
+bool NativeFormWindow::IsMaximized() const { return window_.IsMaximized(); }
+void NativeFormWindow::CenterWindow() { window_.CenterWindow(); }
+void NativeFormWindow::SetTitle(const std::string& title) { window_.SetWindowText(title); }
+ui::Control* NativeFormWindow::GetRoot() const { return window_.GetRoot(); }
+ui::Control* NativeFormWindow::FindControl(const std::string& name) const { return window_.FindControl(name); }
+void NativeFormWindow::SetFocusControl(ui::Control* control) { window_.SetFocusControl(control); }
+
+void NativeFormWindow::ShowToast(const std::string& text, std::function<void()> closed) {
+  ui::Toast* toast = ui::Toast::ShowToast(text, kToastDurationMs, &window_);
+  GtkWindow* native = toast ? toast->GetNativeWindow() : nullptr;
+  if (!native) {
+    base::ThreadManager::PostTask(base::kUiThreadId, std::move(closed));
+    return;
+  }
+  // The kit destroys the native window when the toast closes; the next toast waits for the UI loop.
+  g_signal_connect_data(
+      native, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+        base::ThreadManager::PostTask(base::kUiThreadId, *static_cast<std::function<void()>*>(data));
+      }),
+      new std::function<void()>(std::move(closed)),
+      [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); }, GConnectFlags(0));
+}
+
+namespace {
+
+class Engine : public AppServices {
+ public:
+  void Quit() override { base::ThreadManager::PostQuit(base::kUiThreadId); }
+  void QuitWhenBrowsersClosed() override { comp::CefManager::Instance().RequestQuit(0); }
+  void SetBridgeHosts(const std::vector<std::string>& hosts) override {
+    comp::CefManager::Instance().SetBridgeHosts(hosts);
+  }
+  void AddBridgeHostOf(const std::string& address) override { comp::CefManager::Instance().AddBridgeHostOf(address); }
+  void TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) override {
+    comp::CefManager::Instance().TrustCertificateForHosts(pem_file, hosts);
+  }
+  void OpenInSystemBrowser(const std::string& url) override { platform::OpenInSystemBrowser(url); }
+};
+
+}  // namespace
+
+AppServices& EngineServices() {
+  static Engine engine;
+  return engine;
+}
+
+}  // namespace forms

@@ -1,0 +1,109 @@
+#include "forms/start_window.h"
+
+#include "base/thread_manager.h"
+#include "browser/browser_view.h"
+#include "forms/game_window.h"
+#include "forms/login_window.h"
+#include "forms/routing_policy.h"
+#include "forms/window_rules.h"
+#include "skin/core/box.h"
+
+namespace forms {
+
+StartWindow::StartWindow(FormWindow& window, WindowMaker& maker, AppServices& services)
+    : window_(window), maker_(maker), services_(services) {}
+
+StartWindow::~StartWindow() = default;
+
+void StartWindow::Init(PlayerIdentity identity, HostSettings hosts) {
+  window_.SetTitle(kStartWindowTitle);
+  if (auto* root = dynamic_cast<ui::Box*>(window_.GetRoot())) {
+    root->AttachBubbledEvent(ui::EventType::kClick, ToWeakCallback([this](ui::EventArgs& args) {
+                               if (args.sender) OnClick(args.sender->GetName());
+                               return true;
+                             }));
+  }
+  identity_ = std::move(identity);
+  hosts_ = std::move(hosts);
+  login_address_ = LoginAddress(hosts_.platform);
+  // Pages of these hosts, and of each game address opened later, are offered ClientBridge; embedded frames of
+  // other sites are not.
+  services_.SetBridgeHosts({hosts_.platform, hosts_.payment, hosts_.game});
+  if (!hosts_.certificate.empty()) {
+    services_.TrustCertificateForHosts(hosts_.certificate, {hosts_.platform, hosts_.payment, hosts_.game});
+  }
+  base::ThreadManager::PostWeakDelayedTask(
+      base::kUiThreadId, *this, [this] { CreateLoginWindow(); }, kLoginWindowLatest);
+}
+
+void StartWindow::CreateLoginWindow() {
+  if (login_created_) return;
+  login_created_ = true;
+  login_ = base::MakeWeakPtr(maker_.MakeLoginWindow(identity_, login_address_, hosts_, handle()));
+  if (!login_) return;
+  if (window_.IsVisible()) DockLoginWindow(false);
+  login_->window().Show(false, false);
+}
+
+void StartWindow::OnClick(const std::string& name) {
+  if (name != "btn_close") return;
+  if (LoginWindow* login = login_.get()) {
+    login->window().Show(false, false);
+    login->window().Close(1);
+  }
+  window_.Close(1);
+}
+
+bool StartWindow::OnClose() {
+  services_.Quit();
+  return true;
+}
+
+void StartWindow::OnMove() {
+  // The window system reports the start window's first appearance as a move: that docks the login window, but it
+  // shows only once its page has loaded.
+  if (LoginWindow* login = login_.get(); login && window_.IsVisible()) DockLoginWindow(login->page_loaded());
+}
+
+void StartWindow::DockLoginWindow(bool show) {
+  LoginWindow* login = login_.get();
+  if (!login) return;
+  const ui::Rect start = window_.GetPos();
+  const ui::Rect current = login->window().GetPos();
+  const DockedPosition at = forms::DockLoginWindow(start.left, start.top);
+  login->window().SetPos({at.x, at.y, at.x + current.width(), at.y + current.height()});
+  if (show) login->window().Show(true, false);
+}
+
+void StartWindow::OnOpenGame(std::unique_ptr<std::string> address) {
+  // The routing lets only web addresses through; a game window never shows anything else.
+  if (!address || !IsWebAddress(*address)) return;
+  services_.AddBridgeHostOf(*address);
+  GameWindow* game = maker_.MakeGameWindow(*address, handle());
+  address.reset();
+  if (game) {
+    game_ = base::MakeWeakPtr(game);
+    game->window().Show(true, true);
+    game->window().Maximize();
+  }
+  if (LoginWindow* login = login_.get()) login->window().Show(false, false);
+  window_.Show(false, false);
+  if (game) {
+    base::ThreadManager::PostWeakDelayedTask(
+        base::kUiThreadId, *this, [this] { ReleaseLoginPage(); }, kLoginPageGrace);
+  }
+}
+
+void StartWindow::ReleaseLoginPage() {
+  // Back in the login view meanwhile: its page is the reloaded one and stays.
+  if (window_.IsVisible()) return;
+  LoginWindow* login = login_.get();
+  if (login && !login->window().IsVisible() && login->browser()) login->browser()->ReleaseWebProcess();
+}
+
+void StartWindow::OnBackToLogin() {
+  if (LoginWindow* login = login_.get(); login && login->browser()) login->browser()->Refresh();
+  window_.Show(true, true);
+}
+
+}  // namespace forms

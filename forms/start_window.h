@@ -1,0 +1,80 @@
+// The start window's rules: the start screen, the switchboard between the login view and the game windows.
+// It makes the login window once, keeps it docked at a fixed offset, opens a game window for every game address
+// the login window reports, and brings the login view back when a game window goes. Closing it ends the program.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "base/weak_ptr.h"
+#include "forms/config.h"
+#include "forms/form_window.h"
+#include "forms/start_window_handle.h"
+
+namespace forms {
+
+class LoginWindow;
+class GameWindow;
+
+class StartWindow : public base::SupportWeakCallback {
+ public:
+  // Makes the other windows. A window made here exists (its rules have run their Init) and knows the start
+  // window; null when it could not be made. The windows belong to the kit: the start window only points at them.
+  class WindowMaker {
+   public:
+    virtual ~WindowMaker() = default;
+    virtual LoginWindow* MakeLoginWindow(const PlayerIdentity& identity, const std::string& login_address,
+                                         const HostSettings& hosts, StartWindowHandle start) = 0;
+    virtual GameWindow* MakeGameWindow(const std::string& game_address, StartWindowHandle start) = 0;
+  };
+
+  // While a game runs the hidden login page only waits for the player's return, which reloads it anyway: its web
+  // process is let go, and the reload starts a new one. The page first gets this long to finish what it was doing
+  // (a request on its way out, a second game address).
+  static constexpr std::chrono::milliseconds kLoginPageGrace{5000};
+  // Should the start window not be drawn soon (hidden at once, a slow display), the login view does not wait on it.
+  static constexpr std::chrono::milliseconds kLoginWindowLatest{1000};
+
+  StartWindow(FormWindow& window, WindowMaker& maker, AppServices& services);
+  ~StartWindow() override;
+  StartWindow(const StartWindow&) = delete;
+  StartWindow& operator=(const StartWindow&) = delete;
+
+  // Runs once the skin is built, with the player's identity and the hosts from config.ini.
+  void Init(PlayerIdentity identity, HostSettings hosts);
+  // Makes the login window, once: after the start window's first frame, so that the engine's work for the login
+  // view does not hold back the first sight of the start screen, or kLoginWindowLatest after Init.
+  void CreateLoginWindow();
+
+  // Window events.
+  bool OnClose();
+  void OnMove();
+  // Messages from the other windows (posted through StartWindowHandle).
+  void OnOpenGame(std::unique_ptr<std::string> address);
+  void OnBackToLogin();
+  // Lets the hidden login page's web process go while a game runs (kLoginPageGrace after a game opened).
+  void ReleaseLoginPage();
+
+  LoginWindow* login_window() const { return login_.get(); }
+  GameWindow* game_window() const { return game_.get(); }
+  const std::string& login_address() const { return login_address_; }
+  StartWindowHandle handle() { return StartWindowHandle(base::MakeWeakPtr(this)); }
+
+ private:
+  void OnClick(const std::string& name);
+  // Places the login window at the dock offset from this window's top-left corner, keeping its size.
+  void DockLoginWindow(bool show);
+
+  FormWindow& window_;
+  WindowMaker& maker_;
+  AppServices& services_;
+  base::WeakPtr<LoginWindow> login_;
+  bool login_created_ = false;
+  base::WeakPtr<GameWindow> game_;
+  PlayerIdentity identity_;
+  HostSettings hosts_;
+  std::string login_address_;
+};
+
+}  // namespace forms

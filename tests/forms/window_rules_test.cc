@@ -1,0 +1,567 @@
+// The start, login and game windows' rules without a display or an engine: the shipped skins built headlessly,
+// a browser view the test drives ("the load ends", "the page navigates to ...?m=game"), windows that record what
+// the rules did, and a real UI loop for the messages between the windows.
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/thread_manager.h"
+#include "browser/browser_view.h"
+#include "forms/game_window.h"
+#include "forms/login_window.h"
+#include "forms/start_window.h"
+#include "skin/controls/label.h"
+#include "skin/core/element_registry.h"
+#include "skin/core/global_manager.h"
+#include "skin/core/headless_host.h"
+#include "tests/base/test_thread.h"
+
+namespace forms {
+namespace {
+
+// Stands in for the browser control: the skin's "CefControl" element, recording every call.
+class FakeBrowser : public ui::Control, public comp::BrowserView {
+ public:
+  std::string GetType() const override { return "CefControl"; }
+  ui::Control* GetViewControl() override { return this; }
+
+  void LoadURL(const std::string& url) override { loads.push_back(url); }
+  void GoBack() override { ++backs; }
+  void GoForward() override { ++forwards; }
+  void Refresh() override { ++refreshes; }
+  void SetAudioMuted(bool value) override { muted = value; }
+  void ReleaseWebProcess() override { ++releases; }
+  void SetHomeAddress(const std::string& url) override { home = url; }
+  void SetPageFullscreenAllowed(bool allowed) override { fullscreen_allowed = allowed; }
+  bool AttachDevTools(ui::Control*) override { return devtools = true; }
+  void DetachDevTools() override { devtools = false; }
+  bool IsAttachedDevTools() const override { return devtools; }
+  bool RegisterCppFunc(const std::string& name, comp::NativeFunction function, bool replace) override {
+    if (functions.count(name) && !replace) return false;
+    functions[name] = std::move(function);
+    return true;
+  }
+  void AttachLoadEnd(comp::OnLoadEndEvent cb) override { load_end = std::move(cb); }
+  void AttachBeforeNavigate(comp::OnBeforeNavigateEvent cb) override { before_navigate = std::move(cb); }
+  void AttachLinkClick(comp::OnLinkClickEvent cb) override { link_click = std::move(cb); }
+  void AttachFullscreenChange(comp::OnFullscreenChangeEvent cb) override { fullscreen_change = std::move(cb); }
+
+  // What the engine would raise.
+  void EndLoad(int status = 200) {
+    ASSERT_TRUE(load_end);
+    load_end(status);
+  }
+  // True: the navigation is cancelled.
+  bool Navigate(const std::string& url) {
+    comp::NavigationRequest request;
+    request.url = url;
+    return before_navigate && before_navigate(nullptr, comp::FrameInfo{}, request, false);
+  }
+  // True: the pop-up's address is loaded in place.
+  bool Popup(const std::string& url) { return link_click && link_click(url); }
+  // The page calls a native function; the reply, or nothing when no function has that name.
+  std::optional<std::pair<bool, std::string>> CallNative(const std::string& name, const std::string& params) {
+    auto it = functions.find(name);
+    if (it == functions.end()) return std::nullopt;
+    std::optional<std::pair<bool, std::string>> reply;
+    it->second(params, [&reply](bool error, const std::string& result) { reply = {error, result}; });
+    return reply;
+  }
+
+  std::vector<std::string> loads;
+  int backs = 0, forwards = 0, refreshes = 0, releases = 0;
+  std::optional<bool> muted;
+  std::string home;
+  bool fullscreen_allowed = true;
+  bool devtools = false;
+  std::map<std::string, comp::NativeFunction> functions;
+  comp::OnLoadEndEvent load_end;
+  comp::OnBeforeNavigateEvent before_navigate;
+  comp::OnLinkClickEvent link_click;
+  comp::OnFullscreenChangeEvent fullscreen_change;
+};
+
+// A window of the skin `file`, built headlessly; records what the rules asked of the native window.
+class FakeWindow : public FormWindow {
+ public:
+  FakeWindow(const std::string& file, ui::Rect pos, bool visible) : pos(pos), visible(visible) {
+    EXPECT_TRUE(host.LoadSkin(file, "cef")) << file;
+    host.Layout({pos.width(), pos.height()});
+  }
+
+  void Show(bool show, bool activate) override {
+    visible = show;
+    active = show && activate;
+  }
+  bool IsVisible() const override { return visible; }
+  ui::Rect GetPos() const override { return pos; }
+  void SetPos(const ui::Rect& rect) override { pos = rect; }
+  void Close(int result) override { closed = result; }
+  void Maximize() override { maximized = true; }
+  bool IsMaximized() const override { return maximized; }
+  void CenterWindow() override { centered = true; }
+  void SetTitle(const std::string& text) override { title = text; }
+  ui::Control* GetRoot() const override { return host.root(); }
+  ui::Control* FindControl(const std::string& name) const override { return host.FindControl(name); }
+  void SetFocusControl(ui::Control* control) override { host.SetFocusControl(control); }
+  void ShowToast(const std::string& text, std::function<void()> closed_later) override {
+    toasts.push_back(text);
+    toast_closed = std::move(closed_later);
+  }
+
+  FakeBrowser* browser() const { return dynamic_cast<FakeBrowser*>(host.FindControl("cef_control")); }
+  // A click on a control of the skin, as the input router delivers it.
+  void Click(const std::string& name) {
+    ui::Control* control = host.FindControl(name);
+    ASSERT_NE(control, nullptr) << name;
+    ui::EventArgs args;
+    args.type = ui::EventType::kClick;
+    control->HandleEvent(args);
+  }
+
+  ui::HeadlessHost host;
+  ui::Rect pos;
+  bool visible;
+  bool active = false;
+  bool maximized = false;
+  bool centered = false;
+  std::optional<int> closed;
+  std::string title;
+  std::vector<std::string> toasts;
+  std::function<void()> toast_closed;
+};
+
+class FakeServices : public AppServices {
+ public:
+  void Quit() override { ++quits; }
+  void QuitWhenBrowsersClosed() override { ++quit_requests; }
+  void SetBridgeHosts(const std::vector<std::string>& hosts) override { bridge_hosts = hosts; }
+  void AddBridgeHostOf(const std::string& address) override { bridge_addresses.push_back(address); }
+  void TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) override {
+    trusted = {pem_file, hosts};
+  }
+  void OpenInSystemBrowser(const std::string& url) override { opened.push_back(url); }
+
+  int quits = 0;
+  int quit_requests = 0;
+  std::vector<std::string> bridge_hosts;
+  std::vector<std::string> bridge_addresses;
+  std::optional<std::pair<std::string, std::vector<std::string>>> trusted;
+  std::vector<std::string> opened;
+};
+
+struct LoginForm {
+  LoginForm(AppServices& services, const PlayerIdentity& identity, const std::string& address,
+            const HostSettings& hosts)
+      : window("cef.xml", {0, 0, 440, 340}, true), rules(window, services, identity, address, hosts) {}
+  FakeWindow window;
+  LoginWindow rules;
+};
+
+struct GameForm {
+  GameForm(AppServices& services, const std::string& address)
+      : window("game.xml", {0, 0, 1280, 760}, false), rules(window, services, address) {}
+  FakeWindow window;
+  GameWindow rules;
+};
+
+// The start window with the windows it makes, as the GTK start window would make them.
+class Client : public StartWindow::WindowMaker {
+ public:
+  Client() : start_window("basic.xml", {100, 50, 1060, 650}, false), start(start_window, *this, services) {}
+
+  LoginWindow* MakeLoginWindow(const PlayerIdentity& identity, const std::string& address, const HostSettings& hosts,
+                               StartWindowHandle handle) override {
+    logins.push_back(std::make_unique<LoginForm>(services, identity, address, hosts));
+    logins.back()->rules.SetStartWindow(std::move(handle));
+    logins.back()->rules.Init();
+    return &logins.back()->rules;
+  }
+  GameWindow* MakeGameWindow(const std::string& address, StartWindowHandle handle) override {
+    if (fail_game_windows) return nullptr;
+    games.push_back(std::make_unique<GameForm>(services, address));
+    games.back()->rules.SetStartWindow(std::move(handle));
+    games.back()->rules.Init();
+    return &games.back()->rules;
+  }
+
+  // Start-up as the program does it: the skin is built, then the window shows and draws its first frame.
+  void StartUp(HostSettings hosts = {"platform.test", "pay.test", "game.test", ""}) {
+    start.Init({"u1", "f1", "t1"}, hosts);
+    start_window.Show(true, true);
+    start.CreateLoginWindow();
+    start.OnMove();
+  }
+  LoginForm& login() { return *logins.at(0); }
+  FakeBrowser& login_browser() { return *login().window.browser(); }
+  // The login page has loaded, and the page navigates to a game address.
+  GameForm& OpenGame(const std::string& address) {
+    login_browser().EndLoad();
+    EXPECT_TRUE(login_browser().Navigate(address));
+    Settle();
+    return *games.back();
+  }
+
+  // Runs the messages the windows posted to each other.
+  static void Settle() {
+    while (g_main_context_iteration(nullptr, FALSE)) {}
+  }
+
+  FakeServices services;
+  FakeWindow start_window;
+  StartWindow start;
+  std::vector<std::unique_ptr<LoginForm>> logins;
+  std::vector<std::unique_ptr<GameForm>> games;
+  bool fail_game_windows = false;
+};
+
+class WindowRulesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const char* dist = std::getenv("QV_DIST_DIR");
+    ASSERT_NE(dist, nullptr) << "QV_DIST_DIR names the program folder with the shipped skins";
+    ui::GlobalManager::Startup(std::string(dist) + "/resources/", "themes/default", "lang/zh_CN");
+    ui::RegisterElement<FakeBrowser>("CefControl");
+  }
+  static void TearDownTestSuite() {
+    ui::ElementRegistry::Unregister("CefControl");
+    ui::GlobalManager::Shutdown();
+  }
+
+  // Runs `body` on a UI thread, so that the windows' posted messages have a loop to run in.
+  static void OnUiThread(const std::function<void()>& body) {
+    TestThread thread([&] {
+      body();
+      base::ThreadManager::PostQuit(base::kUiThreadId);
+    });
+    thread.RunOnCurrentThreadWithLoop();
+  }
+};
+
+TEST_F(WindowRulesTest, StartUpNamesTheWindowOffersTheBridgeAndMakesOneHiddenLoginWindow) {
+  OnUiThread([] {
+    Client client;
+    client.StartUp({"platform.test", "pay.test", "game.test:8443", "/etc/trust.pem"});
+    EXPECT_EQ(client.start_window.title, "Quellvarn");
+    EXPECT_EQ(client.services.bridge_hosts, (std::vector<std::string>{"platform.test", "pay.test", "game.test:8443"}));
+    ASSERT_TRUE(client.services.trusted);
+    EXPECT_EQ(client.services.trusted->first, "/etc/trust.pem");
+
+    // The first frame and the fallback after it: one login window.
+    client.start.CreateLoginWindow();
+    ASSERT_EQ(client.logins.size(), 1u);
+    FakeBrowser& browser = client.login_browser();
+    const std::string page = "https://platform.test/game/s/wdAccess/?name=tavq&uid=u1&suid=f1&token=t1";
+    EXPECT_EQ(browser.loads, std::vector<std::string>{page});
+    EXPECT_EQ(browser.home, page);
+    EXPECT_FALSE(client.login().window.visible);
+    EXPECT_EQ(browser.CallNative("ShowMessageBox", "x"), std::nullopt);
+
+    // Any load end, an error status included, shows it and offers "ShowMessageBox".
+    browser.EndLoad(500);
+    EXPECT_TRUE(client.login().window.visible);
+    EXPECT_TRUE(client.login().window.active);
+    EXPECT_NE(browser.CallNative("ShowMessageBox", "x"), std::nullopt);
+  });
+}
+
+TEST_F(WindowRulesTest, WithoutACertificateNothingIsTrusted) {
+  OnUiThread([] {
+    Client client;
+    client.StartUp();
+    EXPECT_FALSE(client.services.trusted);
+  });
+}
+
+TEST_F(WindowRulesTest, TheLoginWindowFollowsTheVisibleStartWindowAndShowsOnceLoaded) {
+  OnUiThread([] {
+    Client client;
+    client.StartUp();
+    FakeWindow& login = client.login().window;
+    // Docked at (+479, +218), keeping its size, but hidden until its page has loaded.
+    EXPECT_EQ(login.pos, (ui::Rect{579, 268, 579 + 440, 268 + 340}));
+    EXPECT_FALSE(login.visible);
+
+    client.login_browser().EndLoad();
+    client.start_window.pos = {300, 200, 1260, 800};
+    client.start.OnMove();
+    EXPECT_EQ(login.pos, (ui::Rect{779, 418, 779 + 440, 418 + 340}));
+    EXPECT_TRUE(login.visible);
+    EXPECT_FALSE(login.active) << "docking shows the login window without activating it";
+
+    // A hidden start window (the game view) moves without its login window.
+    client.start_window.visible = false;
+    login.visible = false;
+    client.start_window.pos = {0, 0, 960, 600};
+    client.start.OnMove();
+    EXPECT_EQ(login.pos.left, 779);
+    EXPECT_FALSE(login.visible);
+  });
+}
+
+TEST_F(WindowRulesTest, AGameAddressOpensAMaximizedGameWindowAndHidesTheLoginView) {
+  OnUiThread([] {
+    Client client;
+    client.StartUp();
+    const std::string address = "https://game.test/wd/play?m=game&sid=3|Alpha|Beta";
+    GameForm& game = client.OpenGame(address);
+
+    ASSERT_EQ(client.games.size(), 1u);
+    EXPECT_EQ(game.window.browser()->loads, std::vector<std::string>{address}) << "loaded with its title suffix";
+    EXPECT_EQ(game.window.browser()->home, address);
+    EXPECT_FALSE(game.window.browser()->fullscreen_allowed);
+    EXPECT_EQ(game.window.title, "Alpha-Beta");
+    EXPECT_EQ(dynamic_cast<ui::Label*>(game.window.FindControl("label_title"))->GetText(), "Alpha-Beta");
+    EXPECT_TRUE(game.window.visible);
+    EXPECT_TRUE(game.window.maximized);
+    EXPECT_FALSE(client.start_window.visible);
+    EXPECT_FALSE(client.login().window.visible);
+    EXPECT_EQ(client.services.bridge_addresses, std::vector<std::string>{address});
+    EXPECT_EQ(client.start.game_window(), &game.rules);
+
+    // Every game address opens one more window; the start window points at the newest.
+    GameForm& second = client.OpenGame("https://game.test/wd/play?m=game&sid=4");
+    EXPECT_EQ(client.games.size(), 2u);
+    EXPECT_EQ(client.start.game_window(), &second.rules);
+    EXPECT_EQ(second.window.title, "Quellvarn");
+  });
+}
+
+TEST_F(WindowRulesTest, TheLoginPageIsRoutedAndItsPopupsGoToTheSystemBrowser) {
+  OnUiThread([] {
+    Client client;
+    client.StartUp();
+    FakeBrowser& browser = client.login_browser();
+    struct Case {
+      const char* url;
+      bool cancelled;
+    };
+    for (const Case& c : {Case{"https://platform.test/kefu/chat", true}, Case{"https://pay.test/order", true},
+                          Case{"https://game.test/news", true}, Case{"https://game.test/wd/help", false},
+                          Case{"https://elsewhere.test/page", false}}) {
+      EXPECT_EQ(browser.Navigate(c.url), c.cancelled) << c.url;
+    }
+    Client::Settle();
+    EXPECT_TRUE(client.games.empty()) << "only a game address opens a game window";
+
+    // A pop-up opens in the desktop's browser and loads in place; a page that asks again and again gets a few.
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(browser.Popup("https://elsewhere.test/ad"));
+    EXPECT_EQ(client.services.opened.size(), PopupLimiter::kMaxOpens);
+
+    // Something that is not a web address never reaches a game window.
+    client.start.OnOpenGame(std::make_unique<std::string>("javascript:alert(1)?m=game"));
+    client.start.OnOpenGame(nullptr);
+    EXPECT_TRUE(client.games.empty());
+    EXPECT_TRUE(client.start_window.visible);
+  });
+}
+
+TEST_F(WindowRulesTest, TheGameCloseButtonBringsBackTheReloadedLoginView) {
+  OnUiThread([] {
+    Client client;
+    client.StartUp();
+    GameForm& game = client.OpenGame("https://game.test/wd/play?m=game");
+    game.window.Click("btn_close");
+    EXPECT_FALSE(game.window.visible);
+    EXPECT_EQ(game.window.closed, 1);
+
+    Client::Settle();
+    EXPECT_TRUE(client.start_window.visible);
+    EXPECT_TRUE(client.start_window.active);
+    EXPECT_EQ(client.login_browser().refreshes, 1);
+    EXPECT_TRUE(client.login().window.visible) << "the move after the message docks and shows it";
+    EXPECT_EQ(client.login().window.pos.left, 579);
+
+    // The close that follows asks for the quit (which waits for the login page's browser) and goes back once only.
+    EXPECT_TRUE(game.rules.OnClose());
+    Client::Settle();
+    EXPECT_EQ(client.services.quit_requests, 1);
+    EXPECT_EQ(client.services.quits, 0);
+    EXPECT_EQ(client.login_browser().refreshes, 1);
+  });
+}
+
+TEST_F(WindowRulesTest, ClosingTheGameAnyOtherWayAlsoBringsBackTheLoginView) {
+  OnUiThread([] {
+    Client client;
+    client.StartUp();
+    GameForm& first = client.OpenGame("https://game.test/wd/play?m=game&sid=1");
+    GameForm& second = client.OpenGame("https://game.test/wd/play?m=game&sid=2");
+    EXPECT_TRUE(first.rules.OnClose());
+    Client::Settle();
+    EXPECT_TRUE(client.start_window.visible);
+    EXPECT_EQ(client.login_browser().refreshes, 1);
+    EXPECT_EQ(client.services.quit_requests, 1);
+    EXPECT_TRUE(second.window.visible) << "the other game window stays open";
+  });
+}
+
+TEST_F(WindowRulesTest, TheHiddenLoginPageIsLetGoWhileAGameRunsButNotAfterTheReturn) {
+  OnUiThread([] {
+    Client client;
+    client.StartUp();
+    GameForm& game = client.OpenGame("https://game.test/wd/play?m=game");
+    client.start.ReleaseLoginPage();
+    EXPECT_EQ(client.login_browser().releases, 1);
+
+    game.window.Click("btn_close");
+    Client::Settle();
+    client.start.ReleaseLoginPage();
+    EXPECT_EQ(client.login_browser().releases, 1);
+  });
+}
+
+TEST_F(WindowRulesTest, TheGameIsMutedWhileInactiveAndActivationGivesThePageTheKeyboard) {
+  OnUiThread([] {
+    Client client;
+    client.StartUp();
+    GameForm& game = client.OpenGame("https://game.test/wd/play?m=game");
+    FakeBrowser* browser = game.window.browser();
+    game.rules.OnActivate(false);
+    EXPECT_EQ(browser->muted, true);
+    game.rules.OnActivate(true);
+    EXPECT_EQ(browser->muted, false);
+    EXPECT_EQ(game.window.host.GetFocusControl(), browser);
+
+    // The login window takes the keyboard too, and leaves the sound alone.
+    client.login().rules.OnActivate(true);
+    EXPECT_EQ(client.login().window.host.GetFocusControl(), &client.login_browser());
+    client.login().rules.OnActivate(false);
+    EXPECT_EQ(client.login_browser().muted, std::nullopt);
+  });
+}
+
+TEST_F(WindowRulesTest, TheGameWindowsStripsAndButtonsFollowItsSizeState) {
+  OnUiThread([] {
+    Client client;
+    client.StartUp();
+    GameForm& game = client.OpenGame("https://game.test/wd/play?m=game");
+    FakeWindow& w = game.window;
+    EXPECT_TRUE(w.centered);
+    EXPECT_FALSE(w.FindControl("maxbtn")->IsVisible()) << "it opens maximized";
+    EXPECT_TRUE(w.FindControl("restorebtn")->IsVisible());
+
+    game.rules.OnSizeStateChanged(true);
+    EXPECT_EQ(w.FindControl("size_left")->GetFixedWidth(), 1);
+    EXPECT_EQ(w.FindControl("size_right")->GetFixedWidth(), 1);
+    EXPECT_EQ(w.FindControl("size_bottom")->GetFixedHeight(), 1);
+
+    game.rules.OnSizeStateChanged(false);
+    EXPECT_EQ(w.FindControl("size_left")->GetFixedWidth(), 2);
+    EXPECT_EQ(w.FindControl("size_bottom")->GetFixedHeight(), 2);
+    EXPECT_TRUE(w.FindControl("maxbtn")->IsVisible());
+    EXPECT_FALSE(w.FindControl("restorebtn")->IsVisible());
+  });
+}
+
+TEST_F(WindowRulesTest, TheLoginToolbarDrivesTheBrowser) {
+  OnUiThread([] {
+    Client client;
+    client.StartUp();
+    LoginForm& login = client.login();
+    FakeBrowser& browser = client.login_browser();
+    login.window.Click("btn_back");
+    login.window.Click("btn_forward");
+    login.window.Click("btn_forward");
+    login.window.Click("btn_refresh");
+    EXPECT_EQ(browser.backs, 1);
+    EXPECT_EQ(browser.forwards, 2);
+    EXPECT_EQ(browser.refreshes, 1);
+    login.window.Click("btn_dev_tool");
+    EXPECT_TRUE(browser.devtools);
+    login.window.Click("btn_dev_tool");
+    EXPECT_FALSE(browser.devtools);
+    login.window.Click("label_toolbar");  // any other control: nothing
+    EXPECT_EQ(browser.backs + browser.forwards + browser.refreshes, 4);
+  });
+}
+
+TEST_F(WindowRulesTest, ShowMessageBoxShowsAToastOverItsWindowAndAnswersAtOnce) {
+  OnUiThread([] {
+    Client client;
+    client.StartUp();
+    GameForm& game = client.OpenGame("https://game.test/wd/play?m=game");
+    FakeBrowser* browser = game.window.browser();
+    EXPECT_EQ(browser->CallNative("ShowMessageBox", "early"), std::nullopt) << "offered from the first load end";
+    browser->EndLoad(404);
+    const auto reply = browser->CallNative("ShowMessageBox", "Hallo \xE4\xBD\xA0");
+    ASSERT_TRUE(reply);
+    EXPECT_FALSE(reply->first);
+    EXPECT_EQ(reply->second, R"({ "message": "Success." })");
+    EXPECT_EQ(game.window.toasts, std::vector<std::string>{"Hallo \xE4\xBD\xA0"});
+    EXPECT_TRUE(client.login().window.toasts.empty());
+  });
+}
+
+TEST_F(WindowRulesTest, QuitFollowsTheWindowThatCloses) {
+  OnUiThread([] {
+    Client client;
+    client.StartUp();
+    // The start window's "btn_close" closes both windows; its close ends the loop at once.
+    client.start_window.Click("btn_close");
+    EXPECT_EQ(client.login().window.closed, 1);
+    EXPECT_FALSE(client.login().window.visible);
+    EXPECT_EQ(client.start_window.closed, 1);
+    EXPECT_TRUE(client.start.OnClose());
+    EXPECT_EQ(client.services.quits, 1);
+
+    // The login window's close hides its page and waits for the browsers.
+    EXPECT_TRUE(client.login().rules.OnClose());
+    EXPECT_FALSE(client.login_browser().IsVisible());
+    EXPECT_EQ(client.services.quit_requests, 1);
+  });
+}
+
+TEST_F(WindowRulesTest, LateEventsOfGoneWindowsAreDropped) {
+  OnUiThread([] {
+    auto client = std::make_unique<Client>();
+    client->StartUp();
+    client->OpenGame("https://game.test/wd/play?m=game&sid=1");
+    client->OpenGame("https://game.test/wd/play?m=game&sid=2");
+    client->games.pop_back();
+    EXPECT_EQ(client->start.game_window(), nullptr) << "the start window forgets a game window that has gone";
+
+    // Messages to a start window that has gone are dropped, the game address with them.
+    auto login = std::move(client->logins.back());
+    auto game = std::move(client->games.back());
+    client.reset();
+    EXPECT_TRUE(login->window.browser()->Navigate("https://game.test/wd/play?m=game&sid=3"));
+    game->window.Click("btn_close");
+    Client::Settle();
+
+    // A page that calls "ShowMessageBox" after its window has gone still gets its answer, and no toast.
+    const comp::NativeFunction show = login->window.browser()->functions.at("ShowMessageBox");
+    login.reset();
+    std::optional<std::string> reply;
+    show("late", [&reply](bool, const std::string& result) { reply = result; });
+    EXPECT_EQ(reply, R"({ "message": "Success." })");
+  });
+}
+
+TEST_F(WindowRulesTest, AWindowWhoseControlsHaveGoneHasNoBrowser) {
+  OnUiThread([] {
+    Client client;
+    client.StartUp();
+    client.OpenGame("https://game.test/wd/play?m=game");
+    // The kit takes a window's controls down with its native window and deletes the object a moment later; in
+    // between, the start window finds no login page to reload or let go.
+    client.login().window.host.SetRoot(nullptr);
+    EXPECT_EQ(client.login().rules.browser(), nullptr);
+    client.start.ReleaseLoginPage();
+    client.start.OnBackToLogin();
+    EXPECT_TRUE(client.start_window.visible);
+    client.login().rules.OnActivate(true);
+    EXPECT_TRUE(client.login().rules.OnClose());
+  });
+}
+
+}  // namespace
+}  // namespace forms
