@@ -55,6 +55,13 @@ void LoginWindow::OnLoadEnd() {
   window_.Show(true, true);
 }
 
+void LoginWindow::ReleasePage() {
+  comp::BrowserView* browser = this->browser();
+  if (!browser) return;
+  browser->ReleaseWebProcess();
+  page_loaded_ = false;
+}
+
 bool LoginWindow::OnBeforeNavigate(const std::string& url) {
   const RoutingResult result = RouteLoginNavigation({url}, hosts_);
   if (result.decision == NavigationDecision::kOpenGame) start_window_.PostOpenGame(url);

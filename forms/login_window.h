@@ -21,6 +21,9 @@ class LoginWindow : public BrowserWindow {
   const std::string& page_address() const { return page_address_; }
   // True once a page load has ended: until then the window stays hidden, docked or not.
   bool page_loaded() const { return page_loaded_; }
+  // Lets the page's web process go while the window is hidden. The page is then gone until it is loaded again, and
+  // the window waits for that load's end before it shows: an empty view never shows docked.
+  void ReleasePage();
 
  protected:
   void OnInit() override;

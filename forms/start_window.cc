@@ -98,7 +98,7 @@ void StartWindow::ReleaseLoginPage() {
   // Back in the login view meanwhile: its page is the reloaded one and stays.
   if (window_.IsVisible()) return;
   LoginWindow* login = login_.get();
-  if (login && !login->window().IsVisible() && login->browser()) login->browser()->ReleaseWebProcess();
+  if (login && !login->window().IsVisible()) login->ReleasePage();
 }
 
 void StartWindow::OnBackToLogin() {

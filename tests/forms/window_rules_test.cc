@@ -412,8 +412,17 @@ TEST_F(WindowRulesTest, TheHiddenLoginPageIsLetGoWhileAGameRunsButNotAfterTheRet
     client.start.ReleaseLoginPage();
     EXPECT_EQ(client.login_browser().releases, 1);
 
+    // Back in the login view, the let-go page is loaded again; until that load ends the docked window stays hidden
+    // (its view would be empty), then it shows.
     game.window.Click("btn_close");
     Client::Settle();
+    EXPECT_EQ(client.login_browser().refreshes, 1);
+    client.start.OnMove();
+    EXPECT_FALSE(client.login().window.visible);
+    client.login_browser().EndLoad(200);
+    EXPECT_TRUE(client.login().window.visible);
+    EXPECT_EQ(client.login().window.pos.left, 579);
+
     client.start.ReleaseLoginPage();
     EXPECT_EQ(client.login_browser().releases, 1);
   });
