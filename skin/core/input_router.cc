@@ -92,10 +92,11 @@ void InputRouter::ScrollWheel(Point pt, int delta, unsigned modifiers) {
   Send(Target(pt), EventType::kScrollWheel, pt, modifiers, delta);
 }
 
-bool InputRouter::KeyDown(unsigned key, unsigned modifiers) {
+bool InputRouter::SendKey(EventType type, unsigned key, unsigned modifiers) {
+  // Keys go to the focused control only, and only while it takes the keyboard.
   if (!focus_ || !focus_->IsEnabled() || !focus_->IsKeyboardEnabled()) return false;
   EventArgs e;
-  e.type = EventType::kKeyDown;
+  e.type = type;
   e.sender = focus_;
   e.key = key;
   e.modifiers = modifiers;
@@ -103,27 +104,11 @@ bool InputRouter::KeyDown(unsigned key, unsigned modifiers) {
   return true;
 }
 
-bool InputRouter::SysKey(unsigned key, unsigned modifiers) {
-  if (!focus_ || !focus_->IsEnabled() || !focus_->IsKeyboardEnabled()) return false;
-  EventArgs e;
-  e.type = EventType::kSysKey;
-  e.sender = focus_;
-  e.key = key;
-  e.modifiers = modifiers;
-  focus_->HandleEvent(e);
-  return true;
-}
+bool InputRouter::KeyDown(unsigned key, unsigned modifiers) { return SendKey(EventType::kKeyDown, key, modifiers); }
 
-bool InputRouter::KeyUp(unsigned key, unsigned modifiers) {
-  if (!focus_ || !focus_->IsEnabled() || !focus_->IsKeyboardEnabled()) return false;
-  EventArgs e;
-  e.type = EventType::kKeyUp;
-  e.sender = focus_;
-  e.key = key;
-  e.modifiers = modifiers;
-  focus_->HandleEvent(e);
-  return true;
-}
+bool InputRouter::SysKey(unsigned key, unsigned modifiers) { return SendKey(EventType::kSysKey, key, modifiers); }
+
+bool InputRouter::KeyUp(unsigned key, unsigned modifiers) { return SendKey(EventType::kKeyUp, key, modifiers); }
 
 bool InputRouter::Char(const std::string& text, unsigned modifiers) {
   if (!focus_ || !focus_->IsEnabled() || !focus_->IsKeyboardEnabled()) return false;

@@ -51,6 +51,7 @@ class InputRouter {
   void ControlRemoved(Control* c);
 
  private:
+  bool SendKey(EventType type, unsigned key, unsigned modifiers);
   Control* Target(Point pt) const;
   void Send(Control* c, EventType type, Point pt, unsigned modifiers, int wheel = 0);
 
