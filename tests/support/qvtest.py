@@ -107,6 +107,11 @@ class ProgramFolder:
             self.proc.wait()
         shutil.rmtree(self.root, ignore_errors=True)
         if getattr(self, "stderr_path", None) and os.path.exists(self.stderr_path):
+            # QV_KEEP_OUTPUT=DIR keeps every run's error output there, to look into a failure afterwards.
+            keep = os.environ.get("QV_KEEP_OUTPUT")
+            if keep:
+                os.makedirs(keep, exist_ok=True)
+                shutil.copy2(self.stderr_path, os.path.join(keep, os.path.basename(self.stderr_path)))
             os.unlink(self.stderr_path)
 
 
