@@ -60,7 +60,8 @@ async function fullscreen() {
 
 async function hog() {
   const kept = [];
-  report('hog', 'start');
+  // Reported before the first allocation: a web process ended at its limit takes the pending request with it.
+  await report('hog', 'start');
   for (;;) {
     const chunk = new Uint8Array(32 * 1024 * 1024);
     chunk.fill(kept.length & 255);
