@@ -82,7 +82,7 @@ class HostileTest(unittest.TestCase):
 
     def wait_report(self, *prefix, timeout=30):
         found = qvtest.wait_for(lambda: self.site.report(*prefix, since=self.mark), timeout=timeout)
-        self.assertTrue(found, "no report %s; got %s" % (list(prefix), self.site.reports(self.mark)))
+        self.assertTrue(found, "no report %s; the site was asked for %s" % (list(prefix), self.site.requests[self.mark:]))
         return found
 
     def close(self, client):

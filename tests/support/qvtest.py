@@ -57,6 +57,50 @@ def mode_of(path):
     return os.stat(path).st_mode & 0o777
 
 
+_running = []  # program folders whose program was started, for a look at them when a check fails
+
+
+def describe_running_programs():
+    """What a failed check needs to be understood afterwards: for each program still running, the end of its error
+    output, its child processes and where each of its threads stands."""
+    for folder in list(_running):
+        proc = folder.proc
+        if not proc or proc.poll() is not None:
+            continue
+        print("---- program %d still runs; its error output ends:" % proc.pid, file=sys.stderr)
+        try:
+            with open(folder.stderr_path, "rb") as err:
+                print(err.read()[-6000:].decode("utf-8", "replace"), file=sys.stderr)
+        except OSError:
+            pass
+        try:
+            children = run("ps", "-o", "pid=,stat=,etime=,time=,rss=,args=", "--ppid", str(proc.pid)).stdout
+            print("children (pid stat elapsed cpu rss):\n" + children, file=sys.stderr)
+            # Every thread of the program; the main thread of each child (web, network, sandbox processes).
+            stacks = [(proc.pid, "thread apply all bt 10")]
+            stacks += [(int(line.split()[0]), "bt 10") for line in children.splitlines() if line.strip()]
+            for pid, command in stacks:
+                trace = run("gdb", "-p", str(pid), "-batch", "-nx", "-ex", "set pagination off", "-ex", command,
+                            timeout=90).stdout
+                print("stacks of %d:" % pid, file=sys.stderr)
+                print("\n".join(line[:200] for line in trace.splitlines() if line.startswith(("#", "Thread"))),
+                      file=sys.stderr)
+        except (OSError, subprocess.SubprocessError) as e:
+            print("(no stack: %s)" % e, file=sys.stderr)
+        print("---- end of program %d" % proc.pid, file=sys.stderr)
+
+
+class _DescribingResult(unittest.TextTestResult):
+    # Failures are reported while the test's programs still run (before tearDown ends them).
+    def addFailure(self, test, err):
+        describe_running_programs()
+        super().addFailure(test, err)
+
+    def addError(self, test, err):
+        describe_running_programs()
+        super().addError(test, err)
+
+
 class ProgramFolder:
     """A copy of the program folder (build/dist) in a fresh temporary folder, as a player would unpack it."""
 
@@ -86,6 +130,8 @@ class ProgramFolder:
         with open(self.stderr_path, "wb") as err:
             self.proc = subprocess.Popen([self.program, *args], cwd=cwd or tempfile.gettempdir(), env=e,
                                          stdout=subprocess.DEVNULL, stderr=err)
+        if self not in _running:
+            _running.append(self)
         return self.proc
 
     def wait(self, timeout=20):
@@ -102,6 +148,8 @@ class ProgramFolder:
         return code
 
     def cleanup(self):
+        if self in _running:
+            _running.remove(self)
         if self.proc and self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
@@ -116,4 +164,4 @@ class ProgramFolder:
 
 
 def main():
-    unittest.main(verbosity=2)
+    unittest.main(verbosity=2, testRunner=unittest.TextTestRunner(resultclass=_DescribingResult, verbosity=2))
