@@ -121,7 +121,8 @@ def site_pages(site):
 report('game', 'bridge', typeof ClientBridge);
 window.open('file:///etc/passwd');
 window.open('file:///root/');
-setTimeout(() => { report('game-alive', location.pathname.replace(/\//g, '')); window.open(GAME2); }, 1500);
+// The report is sent before the pop-up replaces the page (leaving the page would cancel it).
+setTimeout(() => report('game-alive', location.pathname.replace(/\//g, '')).then(() => window.open(GAME2)), 1500);
 """)
 
     def play2(address, query):

@@ -159,12 +159,18 @@ class Player:
         return clientrig.read_text(self.stderr_path)
 
     def xdotool(self, *args):
-        try:
-            # As the player: an X server that a user's compositor started may let only that user in.
-            return subprocess.run(as_player("DISPLAY=" + self.x_display, "xdotool", *args), capture_output=True,
-                                  text=True, timeout=15).stdout
-        except subprocess.TimeoutExpired:
-            return ""  # a window manager that ignores an activation request leaves "--sync" waiting
+        # A window that goes away while xdotool walks the window tree ends a search with an X error and no result.
+        for _ in range(20 if args[0] == "search" else 1):
+            try:
+                # As the player: an X server that a user's compositor started may let only that user in.
+                result = subprocess.run(as_player("DISPLAY=" + self.x_display, "xdotool", *args), capture_output=True,
+                                        text=True, timeout=15)
+            except subprocess.TimeoutExpired:
+                return ""  # a window manager that ignores an activation request leaves "--sync" waiting
+            if "X Error of failed request" not in result.stderr:
+                break
+            time.sleep(0.02)
+        return result.stdout
 
     def windows(self, classname):
         return [int(w) for w in self.xdotool("search", "--onlyvisible", "--classname", "^%s$" % classname).split()]

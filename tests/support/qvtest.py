@@ -37,8 +37,14 @@ def search_windows(*, name=None, classname=None, only_visible=True):
         args += ["--name", "^" + name + "$"]
     if classname is not None:
         args += ["--classname", "^" + classname + "$"]
-    out = run(*args).stdout.split()
-    return [int(w) for w in out]
+    # xdotool walks the whole window tree; a window that goes away during the walk (the engine makes and drops
+    # windows of its own) ends it with an X error and no result, which would read as "no such window".
+    for _ in range(20):
+        result = run(*args)
+        if "X Error of failed request" not in result.stderr:
+            break
+        time.sleep(0.02)
+    return [int(w) for w in result.stdout.split()]
 
 
 def window_geometry(wid):
