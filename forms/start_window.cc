@@ -97,6 +97,7 @@ void StartWindow::OnOpenGame(std::unique_ptr<std::string> address) {
 void StartWindow::ReleaseLoginPage() {
   // Back in the login view meanwhile: its page is the reloaded one and stays.
   if (window_.IsVisible()) return;
+  if (ui::Control* root = window_.GetRoot()) root->ReleaseImages();
   LoginWindow* login = login_.get();
   if (login && !login->window().IsVisible()) login->ReleasePage();
 }

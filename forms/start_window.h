@@ -31,7 +31,8 @@ class StartWindow : public base::SupportWeakCallback {
 
   // While a game runs the hidden login page only waits for the player's return, which reloads it anyway: its web
   // process is let go, and the reload starts a new one. The page first gets this long to finish what it was doing
-  // (a request on its way out, a second game address).
+  // (a request on its way out, a second game address). The hidden start window lets go of its decoded art then too
+  // and decodes it again when it is drawn on the way back.
   static constexpr std::chrono::milliseconds kLoginPageGrace{5000};
   // Should the start window not be drawn soon (hidden at once, a slow display), the login view does not wait on it.
   static constexpr std::chrono::milliseconds kLoginWindowLatest{1000};
@@ -53,7 +54,8 @@ class StartWindow : public base::SupportWeakCallback {
   // Messages from the other windows (posted through StartWindowHandle).
   void OnOpenGame(std::unique_ptr<std::string> address);
   void OnBackToLogin();
-  // Lets the hidden login page's web process go while a game runs (kLoginPageGrace after a game opened).
+  // Lets the hidden login page's web process and the hidden start window's decoded art go while a game runs
+  // (kLoginPageGrace after a game opened).
   void ReleaseLoginPage();
 
   LoginWindow* login_window() const { return login_.get(); }

@@ -119,6 +119,11 @@ Rect Progress::FilledRect(const Rect& r) const {
   return {r.left, r.bottom - static_cast<int>(std::lround(r.height() * f)), r.right, r.bottom};
 }
 
+void Progress::ReleaseImages() {
+  Control::ReleaseImages();
+  progress_image_.Release();
+}
+
 void Progress::PaintStatusImage(cairo_t* cr) {
   LabelTemplate<Control>::PaintStatusImage(cr);
   const Rect filled = FilledRect(ProgressArea());

@@ -27,6 +27,7 @@ class Progress : public LabelTemplate<Control> {
   bool IsStretchForeImage() const { return stretch_fore_; }
   const ColorName& GetProgressColor() const { return progress_color_; }
   Image& GetProgressImage() { return progress_image_; }
+  void ReleaseImages() override;
 
   // The filled part of `area` (window coordinates) for the current value.
   Rect FilledRect(const Rect& area) const;

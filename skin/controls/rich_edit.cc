@@ -682,6 +682,11 @@ bool RichEdit::IsPromptShown() const { return prompt_mode_ && text_.empty() && !
 
 // ---- Painting ----
 
+void RichEdit::ReleaseImages() {
+  Box::ReleaseImages();
+  focused_image_.Release();
+}
+
 void RichEdit::PaintStatusImage(cairo_t* cr) {
   Box::PaintStatusImage(cr);
   if (IsFocused() && !focused_image_.empty()) DrawImage(cr, focused_image_);

@@ -90,6 +90,7 @@ class RichEdit : public Box {
   static const AttributeTable& Attributes();
   const AttributeTable& GetAttributeTable() const override { return Attributes(); }
   void HandleEvent(EventArgs& event) override;
+  void ReleaseImages() override;
 
   // ---- Text ----
   std::string GetText() const;

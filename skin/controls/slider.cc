@@ -133,6 +133,13 @@ bool Slider::KeyMovesValue(unsigned key) {
   }
 }
 
+void Slider::ReleaseImages() {
+  Progress::ReleaseImages();
+  for (Image* image : {&thumb_images_.normal, &thumb_images_.hot, &thumb_images_.pushed, &thumb_images_.disabled}) {
+    image->Release();
+  }
+}
+
 void Slider::HandleEvent(EventArgs& event) {
   if (!event.sender) event.sender = this;
   if (!enabled_) {

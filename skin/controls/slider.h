@@ -16,6 +16,7 @@ class Slider : public Progress {
   static const AttributeTable& Attributes();
   const AttributeTable& GetAttributeTable() const override { return Attributes(); }
   void HandleEvent(EventArgs& event) override;
+  void ReleaseImages() override;
 
   int GetChangeStep() const { return step_; }
   void SetChangeStep(int step) { step_ = step; }

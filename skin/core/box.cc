@@ -145,6 +145,11 @@ void Box::SetChildMargin(int margin) {
   RelayoutSelf();
 }
 
+void Box::ReleaseImages() {
+  Control::ReleaseImages();
+  for (auto& item : items_) item->ReleaseImages();
+}
+
 void Box::PaintChildren(cairo_t* cr, const Rect& dirty) {
   for (auto& item : items_) {
     if (!item->IsVisible()) continue;

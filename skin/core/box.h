@@ -64,6 +64,8 @@ class Box : public Control {
   // Runs the bubbled handlers for an event raised inside; false when a program handler stopped it.
   bool FireBubbledHandlers(EventArgs& args);
 
+  void ReleaseImages() override;
+
   // Lays out again before the next paint even when the rectangle is unchanged.
   void MarkLayoutDirty() { layout_dirty_ = true; }
   bool IsLayoutDirty() const { return layout_dirty_; }

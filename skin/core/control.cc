@@ -952,6 +952,19 @@ void Control::SetFadeVisible(bool visible) {
   }
 }
 
+void Control::ReleaseImages() {
+  bk_image_.Release();
+  for (LazyGroup<StateImages>* group : {&state_images_, &fore_state_images_}) {
+    if (!group->IsSet()) continue;
+    StateImages& images = group->Make();
+    for (Image* image : {&images.normal, &images.hot, &images.pushed, &images.disabled}) image->Release();
+  }
+  // A released image plays no more frames until it is drawn again.
+  playing_images_.clear();
+  cache_surface_.reset();
+  cache_dirty_ = true;
+}
+
 void Control::FinishAnimations() {
   if (hot_animation_) hot_animation_->Finish();
   if (show_animation_) show_animation_->Finish();

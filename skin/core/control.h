@@ -334,6 +334,9 @@ class Control : public base::SupportWeakCallback {
   // Runs pending animations to their end (tests and callers that need the final state at once). Controls that
   // animate more than their own show/hide and hot fades (a tab box's switch) finish those too.
   virtual void FinishAnimations();
+  // Lets go of the decoded images this control and its children draw, and of its cached drawing, for a window that
+  // stays hidden a long time; the next paint decodes them again.
+  virtual void ReleaseImages();
 
  protected:
   friend class Box;

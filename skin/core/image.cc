@@ -208,6 +208,10 @@ const ImageAttributes& Image::attrs() const {
 
 ImageData* Image::data() const { return part_ ? part_->data.get() : nullptr; }
 
+void Image::Release() {
+  if (part_) part_->data.reset();
+}
+
 size_t Image::current_frame() const { return part_ ? part_->frame : 0; }
 
 void Image::set_current_frame(size_t f) {

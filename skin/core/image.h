@@ -71,6 +71,8 @@ class Image {
   ImageData* Load(const std::string& window_resource_path);
   // The decoded image once loaded, else nullptr.
   ImageData* data() const;
+  // Lets go of the decoded image; the next Load decodes it again. The frame an animation stands on stays.
+  void Release();
   // Current frame of an animated image.
   size_t current_frame() const;
   void set_current_frame(size_t f);

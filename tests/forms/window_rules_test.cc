@@ -408,9 +408,13 @@ TEST_F(WindowRulesTest, TheHiddenLoginPageIsLetGoWhileAGameRunsButNotAfterTheRet
   OnUiThread([] {
     Client client;
     client.StartUp();
+    client.start_window.host.PaintAll();
+    const ui::Image& art = client.start_window.GetRoot()->GetBkImage();
+    ASSERT_NE(art.data(), nullptr) << "the start window's art is drawn";
     GameForm& game = client.OpenGame("https://game.test/wd/play?m=game");
     client.start.ReleaseLoginPage();
     EXPECT_EQ(client.login_browser().releases, 1);
+    EXPECT_EQ(art.data(), nullptr) << "the hidden start window lets its art go too";
 
     // Back in the login view, the let-go page is loaded again; until that load ends the docked window stays hidden
     // (its view would be empty), then it shows.
@@ -423,8 +427,10 @@ TEST_F(WindowRulesTest, TheHiddenLoginPageIsLetGoWhileAGameRunsButNotAfterTheRet
     EXPECT_TRUE(client.login().window.visible);
     EXPECT_EQ(client.login().window.pos.left, 579);
 
+    client.start_window.host.PaintAll();
     client.start.ReleaseLoginPage();
     EXPECT_EQ(client.login_browser().releases, 1);
+    EXPECT_NE(art.data(), nullptr) << "drawn again, and kept while the start window shows";
   });
 }
 

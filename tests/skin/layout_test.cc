@@ -6,6 +6,7 @@
 
 #include "skin/core/box.h"
 #include "skin/core/element_registry.h"
+#include "skin/core/image.h"
 #include "skin/core/dirty_region.h"
 #include "skin/controls/label.h"
 #include "skin/core/render.h"
@@ -257,6 +258,49 @@ TEST_F(LayoutTest, CachedControlsRedrawWhenTheyOrTheirChildrenChange) {
     host.Paint();
     EXPECT_EQ(host.PixelAt(5, 5), 0xFFFF0000u);
   }
+}
+
+TEST_F(LayoutTest, ReleasedImagesAreDecodedAgainWhenNextPainted) {
+  // A hidden window lets go of the pixels of every image in its tree (a nested box's, a state image, a slider's bar
+  // and thumb); the next paint decodes them again and draws the same.
+  WritePng("img/red.png", 8, 8, [](cairo_t* cr) {
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_paint(cr);
+  });
+  WritePng("img/blue.png", 8, 8, [](cairo_t* cr) {
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_paint(cr);
+  });
+  WritePng("img/green.png", 8, 8, [](cairo_t* cr) {
+    cairo_set_source_rgb(cr, 0, 1, 0);
+    cairo_paint(cr);
+  });
+  WritePng("img/thumb.png", 4, 4, [](cairo_t* cr) {
+    cairo_set_source_rgb(cr, 1, 1, 0);
+    cairo_paint(cr);
+  });
+  Build(R"(<Box name="root" bkimage="img/red.png"><HBox cache="true">
+      <Control name="plain" width="10" bkimage="img/blue.png"/>
+      <Control name="stated" width="10" normalimage="img/blue.png"/>
+      <Control width="10"/>
+      <Slider width="40" value="50" progressimage="img/green.png" thumbnormalimage="img/thumb.png"/></HBox></Box>)",
+        {80, 10});
+  host_.Paint();
+  ASSERT_EQ(ImageCache::LiveCount(), 4u);
+  EXPECT_EQ(host_.PixelAt(5, 5), 0xFF0000FFu);
+  EXPECT_EQ(host_.PixelAt(15, 5), 0xFF0000FFu);
+  EXPECT_EQ(host_.PixelAt(25, 5), 0xFFFF0000u);
+
+  host_.root()->ReleaseImages();
+  EXPECT_EQ(ImageCache::LiveCount(), 0u);
+  EXPECT_EQ(host_.FindControl("plain")->GetBkImage().data(), nullptr);
+  EXPECT_EQ(host_.FindControl("stated")->GetStateImage(ControlState::kNormal).data(), nullptr);
+
+  host_.PaintAll();
+  EXPECT_EQ(ImageCache::LiveCount(), 4u);
+  EXPECT_EQ(host_.PixelAt(5, 5), 0xFF0000FFu);
+  EXPECT_EQ(host_.PixelAt(15, 5), 0xFF0000FFu);
+  EXPECT_EQ(host_.PixelAt(25, 5), 0xFFFF0000u);
 }
 
 }  // namespace
