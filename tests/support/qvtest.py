@@ -67,18 +67,24 @@ _running = []  # program folders whose program was started, for a look at them w
 
 
 def describe_running_programs():
-    """What a failed check needs to be understood afterwards: for each program still running, the end of its error
-    output, its child processes and where each of its threads stands."""
+    """What a failed check needs to be understood afterwards: for each program started, the end of its error output
+    and how it ended or, while it still runs, its child processes and where each of its threads stands."""
     for folder in list(_running):
         proc = folder.proc
-        if not proc or proc.poll() is not None:
+        if not proc:
             continue
-        print("---- program %d still runs; its error output ends:" % proc.pid, file=sys.stderr)
+        code = proc.poll()
+        if code is None:
+            print("---- program %d still runs; its error output ends:" % proc.pid, file=sys.stderr)
+        else:
+            print("---- program %d ended with %d; its error output ends:" % (proc.pid, code), file=sys.stderr)
         try:
             with open(folder.stderr_path, "rb") as err:
                 print(err.read()[-6000:].decode("utf-8", "replace"), file=sys.stderr)
         except OSError:
             pass
+        if code is not None:
+            continue
         try:
             children = run("ps", "-o", "pid=,stat=,etime=,time=,rss=,args=", "--ppid", str(proc.pid)).stdout
             print("children (pid stat elapsed cpu rss):\n" + children, file=sys.stderr)
@@ -105,6 +111,11 @@ class _DescribingResult(unittest.TextTestResult):
     def addError(self, test, err):
         describe_running_programs()
         super().addError(test, err)
+
+    def addSubTest(self, test, subtest, err):
+        if err is not None:
+            describe_running_programs()
+        super().addSubTest(test, subtest, err)
 
 
 class ProgramFolder:
