@@ -37,13 +37,15 @@ int main(int, char**) {
     platform::EnsureHomeFolderExists(app_data_dir);
     // A second client on the same data folder would share and damage the first one's cookies and storage.
     if (instance.Claim(app_data_dir, startup_id) == platform::SingleInstance::Outcome::kHandedOver) return 0;
-    // Fontconfig reads its configuration and caches on a thread of its own once the font map exists: begun now, that
-    // runs beside the toolkit's start instead of holding up the start window's first paint.
-    pango_cairo_font_map_get_default();
   }
 
   comp::EngineSettings settings;
   if (!manager.StartEngine(app_data_dir, settings)) return 0;
+  // Fontconfig reads its configuration and caches on a thread of its own once the font map exists: begun now, that
+  // runs beside the start window's creation instead of holding up its first paint. Not any earlier: the engine's
+  // start still sets environment variables, and setenv while another thread reads the environment (that thread
+  // does) can crash it.
+  pango_cairo_font_map_get_default();
   instance.Listen([](const std::string& id) { app::BringWindowsToFront(id); });
 
   auto thread = std::make_unique<MainThread>();
