@@ -263,22 +263,16 @@ TEST_F(LayoutTest, CachedControlsRedrawWhenTheyOrTheirChildrenChange) {
 TEST_F(LayoutTest, ReleasedImagesAreDecodedAgainWhenNextPainted) {
   // A hidden window lets go of the pixels of every image in its tree (a nested box's, a state image, a slider's bar
   // and thumb); the next paint decodes them again and draws the same.
-  WritePng("img/red.png", 8, 8, [](cairo_t* cr) {
-    cairo_set_source_rgb(cr, 1, 0, 0);
-    cairo_paint(cr);
-  });
-  WritePng("img/blue.png", 8, 8, [](cairo_t* cr) {
-    cairo_set_source_rgb(cr, 0, 0, 1);
-    cairo_paint(cr);
-  });
-  WritePng("img/green.png", 8, 8, [](cairo_t* cr) {
-    cairo_set_source_rgb(cr, 0, 1, 0);
-    cairo_paint(cr);
-  });
-  WritePng("img/thumb.png", 4, 4, [](cairo_t* cr) {
-    cairo_set_source_rgb(cr, 1, 1, 0);
-    cairo_paint(cr);
-  });
+  auto solid = [this](const char* rel, int size, double r, double g, double b) {
+    WritePng(rel, size, size, [=](cairo_t* cr) {
+      cairo_set_source_rgb(cr, r, g, b);
+      cairo_paint(cr);
+    });
+  };
+  solid("img/red.png", 8, 1, 0, 0);
+  solid("img/blue.png", 8, 0, 0, 1);
+  solid("img/green.png", 8, 0, 1, 0);
+  solid("img/thumb.png", 4, 1, 1, 0);
   Build(R"(<Box name="root" bkimage="img/red.png"><HBox cache="true">
       <Control name="plain" width="10" bkimage="img/blue.png"/>
       <Control name="stated" width="10" normalimage="img/blue.png"/>
