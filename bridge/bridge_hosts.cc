@@ -68,8 +68,15 @@ std::string BridgeHostOf(std::string_view address) {
   Parsed parsed;
   if (!Parse(address, &parsed)) return {};
   const bool ipv6 = parsed.host.find(':') != std::string::npos;
-  std::string host = ipv6 ? "[" + parsed.host + "]" : parsed.host;
-  if (parsed.port >= 0) host += ":" + std::to_string(parsed.port);
+  // Appended piece by piece: GCC 12 at -O3 takes `"[" + std::string` for an overlapping copy (-Wrestrict).
+  std::string host;
+  if (ipv6) host += '[';
+  host += parsed.host;
+  if (ipv6) host += ']';
+  if (parsed.port >= 0) {
+    host += ':';
+    host += std::to_string(parsed.port);
+  }
   return host;
 }
 
