@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/engine_module.h"
 #include "app/main_thread.h"
 #include "app/start_window.h"
 #include "browser/cef_manager.h"
@@ -50,7 +51,7 @@ int main(int, char**) {
 
   auto thread = std::make_unique<MainThread>();
   thread->RunOnCurrentThreadWithLoop();
-  manager.Shutdown();
+  app::ShutdownEngine();
   thread.reset();
   return 0;
 }

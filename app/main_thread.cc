@@ -5,7 +5,6 @@
 #include <signal.h>
 
 #include "app/start_window.h"
-#include "browser/cef_native_control.h"
 #include "platform/module_path.h"
 #include "skin/core/global_manager.h"
 #include "skin/gtk/window_impl_base.h"
@@ -35,7 +34,6 @@ void MainThread::Init() {
   } else {
     gtk_window_set_default_icon_from_file((resources + "themes/default/public/logo/crest.png").c_str(), nullptr);
   }
-  comp::RegisterCefControl();
   ui::GlobalManager::Startup(resources, "themes/default", "lang/zh_CN");
   app::OpenStartWindow();
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/gobject_ptr.h"
+#include "app/engine_module.h"
 #include "base/thread_manager.h"
 #include "forms/basic_form.h"
 #include "forms/window_rules.h"
@@ -13,7 +14,7 @@
 namespace app {
 
 void OpenStartWindow() {
-  auto* window = new forms::BasicForm();
+  auto* window = new forms::BasicForm(&LoadEngineWindows);
   // A start window whose skin cannot be read has shown the kit's message box; the program then ends.
   if (!window->Create(nullptr, forms::kStartWindowClass)) {
     delete window;

@@ -1,10 +1,17 @@
 // The browser engine as a whole: its folder, start and shutdown, settings, and the quit that waits for browsers.
+//
+// The program's start uses only what needs none of the engine's libraries (the folder, the environment, GTK, the log):
+// cef_manager.cc. What makes and drives the engine's context is in engine_context.cc, which the program loads with the
+// windows that hold a browser once the start window is on screen.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/gobject_ptr.h"
 #include "base/weak_callback.h"
+#include "browser/client_app.h"
 #include "browser/engine_settings.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -13,7 +20,7 @@ typedef struct _GTlsCertificate GTlsCertificate;
 
 namespace comp {
 
-class ClientApp;
+struct EngineContextAccess;
 
 class CefManager : public base::SupportWeakCallback {
  public:
@@ -22,6 +29,9 @@ class CefManager : public base::SupportWeakCallback {
   // Puts the engine folder ("cef" beside the program) in front of PATH. When the folder is missing, shows the
   // message box and ends the process with 0.
   void PrepareLibraryPath();
+
+  // What the player is told when the engine's files are missing from the program folder.
+  static constexpr char kEngineMissingText[] = "请解压Cef.rar压缩包";
 
   // Whether this launch carries an engine sub-process switch ("--type=...").
   static bool IsEngineSubProcess();
@@ -34,6 +44,8 @@ class CefManager : public base::SupportWeakCallback {
   void FillSettings(const std::string& app_data_dir, EngineSettings& settings);
   // Releases the engine (after the UI loop has ended).
   void Shutdown();
+  // Appends a line to the engine's log (cef.log) once the engine has started.
+  void WriteLogLine(const std::string& line);
 
   // Ends the UI loop once no browser is alive: at once, or when the last browser closes.
   void RequestQuit(int exit_code);
@@ -68,16 +80,25 @@ class CefManager : public base::SupportWeakCallback {
   static constexpr unsigned kWebProcessMemoryLimitMb = 1536;
   // The engine folder that holds the web-process extension.
   const std::string& engine_dir() const { return engine_dir_; }
-  ClientApp* client_app() const { return client_app_; }
+  ClientApp* client_app() const { return client_app_.get(); }
 
  private:
+  friend struct EngineContextAccess;
   CefManager();
   ~CefManager() override;
 
   int browser_count_ = 0;
   bool quit_requested_ = false;  // the loop ends when browser_count_ next reaches zero
   std::string engine_dir_;
-  ClientApp* client_app_ = nullptr;
+  std::unique_ptr<ClientApp> client_app_;
+  // StartEngine succeeded; the context follows on first use, with these settings and options.
+  bool started_ = false;
+  EngineSettings settings_;
+  EngineOptions options_;
+  std::vector<std::string> bridge_hosts_;
+  // The stand-in certificate and the hosts it was given for, to give it again to a restarted network process.
+  base::GObjectPtr<GTlsCertificate> trusted_certificate_;
+  std::vector<std::string> trusted_hosts_;
 };
 
 }  // namespace comp

@@ -1,13 +1,14 @@
 #include "forms/basic_form.h"
 
-#include "forms/cef_form.h"
-#include "forms/cef_game_form.h"
+#include <utility>
+
 #include "forms/window_rules.h"
 #include "platform/data_folder.h"
 
 namespace forms {
 
-BasicForm::BasicForm() : start_(native_, *this, EngineServices()) {}
+BasicForm::BasicForm(std::function<EngineWindows*()> load_engine)
+    : load_engine_(std::move(load_engine)), start_(native_, *this, services_) {}
 BasicForm::~BasicForm() = default;
 
 std::string BasicForm::GetWindowClassName() const { return kStartWindowClass; }
@@ -24,25 +25,23 @@ void BasicForm::OnFirstPaint() { start_.CreateLoginWindow(); }
 bool BasicForm::OnClose(int) { return start_.OnClose(); }
 void BasicForm::OnMove() { start_.OnMove(); }
 
+bool BasicForm::LoadEngine() {
+  if (!engine_ && load_engine_) {
+    engine_ = load_engine_();
+    load_engine_ = nullptr;  // asked once: a failure has been told already
+  }
+  if (!engine_) return false;
+  services_.SetEngine(&engine_->services());
+  return true;
+}
+
 LoginWindow* BasicForm::MakeLoginWindow(const PlayerIdentity& identity, const std::string& login_address,
                                         const HostSettings& hosts, StartWindowHandle start) {
-  auto* login = new CefForm(identity, login_address, hosts);
-  login->rules().SetStartWindow(std::move(start));
-  if (!login->Create(this, kLoginWindowClass)) {
-    delete login;
-    return nullptr;
-  }
-  return &login->rules();
+  return engine_ ? engine_->MakeLoginWindow(this, identity, login_address, hosts, std::move(start)) : nullptr;
 }
 
 GameWindow* BasicForm::MakeGameWindow(const std::string& game_address, StartWindowHandle start) {
-  auto* game = new CefGameForm(game_address);
-  game->rules().SetStartWindow(std::move(start));
-  if (!game->Create(nullptr, kGameWindowClass)) {
-    delete game;
-    return nullptr;
-  }
-  return &game->rules();
+  return engine_ ? engine_->MakeGameWindow(game_address, std::move(start)) : nullptr;
 }
 
 }  // namespace forms

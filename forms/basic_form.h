@@ -1,9 +1,12 @@
 // The start window: the start screen, the switchboard between the login view and the game windows. Closing it ends
-// the program. Its rules live in StartWindow; this is their GTK window, which also makes the other windows.
+// the program. Its rules live in StartWindow; this is their GTK window, which also makes the other windows through
+// the engine's windows.
 #pragma once
 
+#include <functional>
 #include <string>
 
+#include "forms/engine_windows.h"
 #include "forms/native_form_window.h"
 #include "forms/start_window.h"
 #include "skin/gtk/window_impl_base.h"
@@ -12,7 +15,9 @@ namespace forms {
 
 class BasicForm : public ui::WindowImplBase, private StartWindow::WindowMaker {
  public:
-  BasicForm();
+  // `load_engine` gives the windows that hold a browser when the login window is first needed; it returns null
+  // (after telling the player) when they cannot be had.
+  explicit BasicForm(std::function<EngineWindows*()> load_engine);
   ~BasicForm() override;
 
   std::string GetWindowClassName() const override;
@@ -28,10 +33,14 @@ class BasicForm : public ui::WindowImplBase, private StartWindow::WindowMaker {
 
  private:
   // StartWindow::WindowMaker
+  bool LoadEngine() override;
   LoginWindow* MakeLoginWindow(const PlayerIdentity& identity, const std::string& login_address,
                                const HostSettings& hosts, StartWindowHandle start) override;
   GameWindow* MakeGameWindow(const std::string& game_address, StartWindowHandle start) override;
 
+  std::function<EngineWindows*()> load_engine_;
+  EngineWindows* engine_ = nullptr;
+  ProgramServices services_;
   NativeFormWindow native_{*this};
   StartWindow start_;
 };

@@ -1,6 +1,7 @@
 #include "forms/cef_form.h"
 
 #include "browser/browser_view.h"
+#include "forms/browser_windows.h"
 #include "forms/window_rules.h"
 #include "skin/core/control.h"
 

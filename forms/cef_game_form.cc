@@ -1,5 +1,6 @@
 #include "forms/cef_game_form.h"
 
+#include "forms/browser_windows.h"
 #include "forms/window_rules.h"
 
 namespace forms {

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "base/thread_manager.h"
-#include "browser/cef_manager.h"
 #include "forms/message_text.h"
 #include "platform/shell_open.h"
 #include "skin/gtk/toast.h"
@@ -42,27 +41,28 @@ void NativeFormWindow::ShowToast(const std::string& text, std::function<void()> 
       [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); }, GConnectFlags(0));
 }
 
-namespace {
+void ProgramServices::Quit() { base::ThreadManager::PostQuit(base::kUiThreadId); }
 
-class Engine : public AppServices {
- public:
-  void Quit() override { base::ThreadManager::PostQuit(base::kUiThreadId); }
-  void QuitWhenBrowsersClosed() override { comp::CefManager::Instance().RequestQuit(0); }
-  void SetBridgeHosts(const std::vector<std::string>& hosts) override {
-    comp::CefManager::Instance().SetBridgeHosts(hosts);
+void ProgramServices::QuitWhenBrowsersClosed() {
+  if (engine_) {
+    engine_->QuitWhenBrowsersClosed();
+  } else {
+    Quit();
   }
-  void AddBridgeHostOf(const std::string& address) override { comp::CefManager::Instance().AddBridgeHostOf(address); }
-  void TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) override {
-    comp::CefManager::Instance().TrustCertificateForHosts(pem_file, hosts);
-  }
-  void OpenInSystemBrowser(const std::string& url) override { platform::OpenInSystemBrowser(url); }
-};
-
-}  // namespace
-
-AppServices& EngineServices() {
-  static Engine engine;
-  return engine;
 }
+
+void ProgramServices::SetBridgeHosts(const std::vector<std::string>& hosts) {
+  if (engine_) engine_->SetBridgeHosts(hosts);
+}
+
+void ProgramServices::AddBridgeHostOf(const std::string& address) {
+  if (engine_) engine_->AddBridgeHostOf(address);
+}
+
+void ProgramServices::TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) {
+  if (engine_) engine_->TrustCertificateForHosts(pem_file, hosts);
+}
+
+void ProgramServices::OpenInSystemBrowser(const std::string& url) { platform::OpenInSystemBrowser(url); }
 
 }  // namespace forms

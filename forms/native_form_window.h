@@ -1,5 +1,5 @@
-// The windows' seams over the real parts: a FormWindow over the kit's GTK window base, and the AppServices of the
-// engine, the UI loop and the desktop.
+// The windows' seams over the real parts: a FormWindow over the kit's GTK window base, and the start window's
+// AppServices.
 #pragma once
 
 #include "forms/form_window.h"
@@ -33,7 +33,22 @@ class NativeFormWindow : public FormWindow {
   ui::WindowImplBase& window_;
 };
 
-// The engine's quit and bridge hosts, the UI loop's end, the desktop's browser.
-AppServices& EngineServices();
+// The start window's services, from before the engine is loaded on: the UI loop's end and the desktop's browser
+// at once; the bridge hosts, the certificate trust and the quit that waits for browsers go to the engine's services
+// once SetEngine has given them. Until then no page exists that they could concern.
+class ProgramServices : public AppServices {
+ public:
+  void SetEngine(AppServices* engine) { engine_ = engine; }
+
+  void Quit() override;
+  void QuitWhenBrowsersClosed() override;
+  void SetBridgeHosts(const std::vector<std::string>& hosts) override;
+  void AddBridgeHostOf(const std::string& address) override;
+  void TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) override;
+  void OpenInSystemBrowser(const std::string& url) override;
+
+ private:
+  AppServices* engine_ = nullptr;
+};
 
 }  // namespace forms

@@ -26,12 +26,6 @@ void StartWindow::Init(PlayerIdentity identity, HostSettings hosts) {
   identity_ = std::move(identity);
   hosts_ = std::move(hosts);
   login_address_ = LoginAddress(hosts_.platform);
-  // Pages of these hosts, and of each game address opened later, are offered ClientBridge; embedded frames of
-  // other sites are not.
-  services_.SetBridgeHosts({hosts_.platform, hosts_.payment, hosts_.game});
-  if (!hosts_.certificate.empty()) {
-    services_.TrustCertificateForHosts(hosts_.certificate, {hosts_.platform, hosts_.payment, hosts_.game});
-  }
   base::ThreadManager::PostWeakDelayedTask(
       base::kUiThreadId, *this, [this] { CreateLoginWindow(); }, kLoginWindowLatest);
 }
@@ -39,6 +33,16 @@ void StartWindow::Init(PlayerIdentity identity, HostSettings hosts) {
 void StartWindow::CreateLoginWindow() {
   if (login_created_) return;
   login_created_ = true;
+  if (!maker_.LoadEngine()) {
+    services_.Quit();
+    return;
+  }
+  // Pages of these hosts, and of each game address opened later, are offered ClientBridge; embedded frames of
+  // other sites are not.
+  services_.SetBridgeHosts({hosts_.platform, hosts_.payment, hosts_.game});
+  if (!hosts_.certificate.empty()) {
+    services_.TrustCertificateForHosts(hosts_.certificate, {hosts_.platform, hosts_.payment, hosts_.game});
+  }
   login_ = base::MakeWeakPtr(maker_.MakeLoginWindow(identity_, login_address_, hosts_, handle()));
   if (!login_) return;
   if (window_.IsVisible()) DockLoginWindow(false);

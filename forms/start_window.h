@@ -24,6 +24,9 @@ class StartWindow : public base::SupportWeakCallback {
   class WindowMaker {
    public:
     virtual ~WindowMaker() = default;
+    // Readies the engine behind the login and game windows (the first call loads it); false when it cannot be had,
+    // after the player has been told why.
+    virtual bool LoadEngine() = 0;
     virtual LoginWindow* MakeLoginWindow(const PlayerIdentity& identity, const std::string& login_address,
                                          const HostSettings& hosts, StartWindowHandle start) = 0;
     virtual GameWindow* MakeGameWindow(const std::string& game_address, StartWindowHandle start) = 0;
@@ -44,8 +47,9 @@ class StartWindow : public base::SupportWeakCallback {
 
   // Runs once the skin is built, with the player's identity and the hosts from config.ini.
   void Init(PlayerIdentity identity, HostSettings hosts);
-  // Makes the login window, once: after the start window's first frame, so that the engine's work for the login
-  // view does not hold back the first sight of the start screen, or kLoginWindowLatest after Init.
+  // Makes the login window, once: after the start window's first frame, so that the engine (its libraries, its
+  // work for the login view) does not hold back the first sight of the start screen, or kLoginWindowLatest after
+  // Init. Without an engine there is nothing to show: the program ends.
   void CreateLoginWindow();
 
   // Window events.

@@ -178,8 +178,13 @@ class Client : public StartWindow::WindowMaker {
  public:
   Client() : start_window("basic.xml", {100, 50, 1060, 650}, false), start(start_window, *this, services) {}
 
+  bool LoadEngine() override {
+    ++engine_loads;
+    return engine_available;
+  }
   LoginWindow* MakeLoginWindow(const PlayerIdentity& identity, const std::string& address, const HostSettings& hosts,
                                StartWindowHandle handle) override {
+    bridge_hosts_at_login = services.bridge_hosts;
     logins.push_back(std::make_unique<LoginForm>(services, identity, address, hosts));
     logins.back()->rules.SetStartWindow(std::move(handle));
     logins.back()->rules.Init();
@@ -201,6 +206,9 @@ class Client : public StartWindow::WindowMaker {
     start.OnMove();
   }
   LoginForm& login() { return *logins.at(0); }
+  bool engine_available = true;
+  int engine_loads = 0;
+  std::vector<std::string> bridge_hosts_at_login;
   FakeBrowser& login_browser() { return *login().window.browser(); }
   // The login page has loaded, and the page navigates to a game address.
   GameForm& OpenGame(const std::string& address) {
@@ -252,6 +260,8 @@ TEST_F(WindowRulesTest, StartUpNamesTheWindowOffersTheBridgeAndMakesOneHiddenLog
     client.StartUp({"platform.test", "pay.test", "game.test:8443", "/etc/trust.pem"});
     EXPECT_EQ(client.start_window.title, "Quellvarn");
     EXPECT_EQ(client.services.bridge_hosts, (std::vector<std::string>{"platform.test", "pay.test", "game.test:8443"}));
+    EXPECT_EQ(client.bridge_hosts_at_login, client.services.bridge_hosts) << "the login page's first load is offered it";
+    EXPECT_EQ(client.engine_loads, 1);
     ASSERT_TRUE(client.services.trusted);
     EXPECT_EQ(client.services.trusted->first, "/etc/trust.pem");
 
@@ -270,6 +280,20 @@ TEST_F(WindowRulesTest, StartUpNamesTheWindowOffersTheBridgeAndMakesOneHiddenLog
     EXPECT_TRUE(client.login().window.visible);
     EXPECT_TRUE(client.login().window.active);
     EXPECT_NE(browser.CallNative("ShowMessageBox", "x"), std::nullopt);
+  });
+}
+
+TEST_F(WindowRulesTest, WithoutAnEngineNoLoginWindowIsMadeAndTheProgramEnds) {
+  OnUiThread([] {
+    Client client;
+    client.engine_available = false;
+    client.StartUp({"platform.test", "pay.test", "game.test", "/etc/trust.pem"});
+    client.start.CreateLoginWindow();
+    EXPECT_TRUE(client.logins.empty());
+    EXPECT_EQ(client.engine_loads, 1) << "asked once: the player has been told already";
+    EXPECT_EQ(client.services.quits, 1);
+    EXPECT_TRUE(client.services.bridge_hosts.empty());
+    EXPECT_FALSE(client.services.trusted);
   });
 }
 

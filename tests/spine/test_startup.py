@@ -38,6 +38,43 @@ class StartupTest(unittest.TestCase):
         self.assertEqual(qvtest.search_windows(classname="Game_start"), [])
         self.assertFalse(os.path.exists(self.folder.path("cef_temp")))
 
+    def test_the_program_starts_without_the_engines_libraries(self):
+        # They come with the engine's module once the start window shows; linked into the program, they would hold
+        # back its start by about as long as everything else together.
+        needed = qvtest.run("readelf", "-d", os.path.join(qvtest.DIST, "quellvarn")).stdout
+        self.assertIn("libgtk-3.so", needed)
+        for library in ("libwebkit2gtk", "libjavascriptcoregtk", "libsoup"):
+            self.assertNotIn(library, needed)
+        module = qvtest.run("readelf", "-d", os.path.join(qvtest.DIST, "libquellvarn-engine.so")).stdout
+        self.assertIn("libwebkit2gtk", module)
+
+    def test_the_engine_module_holds_no_second_copy_of_the_program(self):
+        # A function or variable defined in both would give the module singletons of its own (a second thread
+        # manager, element registry or window list); it must use the program's.
+        def defined(path):
+            out = qvtest.run("nm", "-D", "--defined-only", path).stdout
+            return {f[2] for f in (line.split() for line in out.splitlines())
+                    if len(f) == 3 and f[1] in "TDBR" and not f[2].startswith("_e") and f[2] != "__bss_start"}
+        program = defined(os.path.join(qvtest.DIST, "quellvarn"))
+        module = defined(os.path.join(qvtest.DIST, "libquellvarn-engine.so"))
+        self.assertTrue(program and module)
+        self.assertEqual(sorted(program & module), [])
+
+    def test_a_damaged_engine_module_shows_the_message_box_and_exits_0(self):
+        self.folder = qvtest.ProgramFolder()
+        with open(self.folder.path("libquellvarn-engine.so"), "wb") as damaged:
+            damaged.write(b"not a library")
+        self.folder.start()
+        # The start screen shows first; the engine is loaded for the login window, and fails.
+        self.assertTrue(self.start_window(), "no start window")
+        boxes = qvtest.wait_for(lambda: qvtest.search_windows(name="提示"), timeout=20)
+        self.assertTrue(boxes, "the message box did not appear")
+        self.assertEqual(qvtest.search_windows(classname="Game_login"), [])
+        qvtest.run("xdotool", "windowactivate", "--sync", str(boxes[0]))
+        qvtest.run("xdotool", "key", "Return")
+        self.assertEqual(self.folder.wait(), 0)
+        self.assertIn("libquellvarn-engine.so", self.folder.stderr_text())
+
     def test_engine_sub_process_launch_exits_0_without_a_window(self):
         self.folder = qvtest.ProgramFolder()
         self.folder.start("--type=renderer")

@@ -124,6 +124,7 @@ class ProgramFolder:
     def __init__(self, with_engine=True, with_resources=True):
         self.root = tempfile.mkdtemp(prefix="qv-")
         shutil.copy2(os.path.join(DIST, "quellvarn"), self.root)
+        shutil.copy2(os.path.join(DIST, "libquellvarn-engine.so"), self.root)
         if with_engine:
             shutil.copytree(os.path.join(DIST, "cef"), os.path.join(self.root, "cef"))
         if with_resources and os.path.isdir(os.path.join(DIST, "resources")):
@@ -150,6 +151,10 @@ class ProgramFolder:
         if self not in _running:
             _running.append(self)
         return self.proc
+
+    def stderr_text(self):
+        with open(self.stderr_path, "rb") as err:
+            return err.read().decode("utf-8", "replace")
 
     def wait(self, timeout=20):
         try:

@@ -1,0 +1,240 @@
+// The engine's context, made on first use, and what drives it: the bridge hosts every web process gets, the trust
+// for a stand-in certificate, the settings of each view, and the report on the web-process sandbox.
+#include <glib.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "base/gobject_ptr.h"
+#include "bridge/bridge_hosts.h"
+#include "bridge/protocol.h"
+#include "browser/cef_manager.h"
+#include "browser/certificate_trust.h"
+#include "browser/quota_policy.h"
+#include "platform/module_path.h"
+
+namespace comp {
+
+namespace {
+
+struct ContextState {
+  base::GObjectPtr<WebKitWebsiteDataManager> data_manager;
+  base::GObjectPtr<WebKitWebContext> context;
+  base::SignalConnection init_extensions;
+  bool sandbox_reported = false;
+};
+
+ContextState& State() {
+  static ContextState state;
+  return state;
+}
+
+GVariant* NewHostList(const std::vector<std::string>& hosts) {
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE("as"));
+  for (const std::string& host : hosts) g_variant_builder_add(&builder, "s", host.c_str());
+  return g_variant_builder_end(&builder);
+}
+
+// What the process's children say about the web process: bubblewrap started it ("in effect"), or the engine
+// started it itself ("not in effect"); nothing yet while it is being launched.
+enum class SandboxSeen { kNothingYet, kInEffect, kNotInEffect };
+
+SandboxSeen LookAtChildren() {
+  const std::string self = std::to_string(getpid());
+  GDir* dir = g_dir_open("/proc", 0, nullptr);
+  if (!dir) return SandboxSeen::kNothingYet;
+  SandboxSeen seen = SandboxSeen::kNothingYet;
+  while (const char* name = g_dir_read_name(dir)) {
+    if (!g_ascii_isdigit(name[0])) continue;
+    std::ifstream status(std::string("/proc/") + name + "/status");
+    std::string line, comm;
+    bool ours = false;
+    while (std::getline(status, line)) {
+      if (line.rfind("Name:", 0) == 0) comm = line.substr(line.find_first_not_of(" \t", 5));
+      if (line.rfind("PPid:", 0) == 0) ours = line.substr(line.find_first_not_of(" \t", 5)) == self;
+    }
+    if (!ours) continue;
+    std::ifstream in(std::string("/proc/") + name + "/cmdline", std::ios::binary);
+    const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (cmdline.find("WebKitWebProcess") == std::string::npos) continue;
+    if (comm == "bwrap") {
+      seen = SandboxSeen::kInEffect;
+      break;
+    }
+    seen = SandboxSeen::kNotInEffect;
+  }
+  g_dir_close(dir);
+  return seen;
+}
+
+// Writes once, to cef.log, whether the first web process runs in the bubblewrap sandbox. The engine may run it
+// without one although it was asked to (it does so inside containers it recognises), so the answer comes from the
+// process tree: with the sandbox our child is bwrap, which runs the web process; without it the web process is our
+// child itself. Looked at every 100 ms for at most 10 s after the launch begins.
+void ReportSandboxOnce(bool requested) {
+  ContextState& state = State();
+  if (state.sandbox_reported) return;
+  state.sandbox_reported = true;
+  struct Watch {
+    int tries = 0;
+    bool requested;
+  };
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, 100,
+      [](gpointer data) -> gboolean {
+        Watch& watch = *static_cast<Watch*>(data);
+        const SandboxSeen seen = LookAtChildren();
+        if (seen == SandboxSeen::kNothingYet && ++watch.tries < 100) return G_SOURCE_CONTINUE;
+        CefManager& manager = CefManager::Instance();
+        if (seen == SandboxSeen::kInEffect) {
+          manager.WriteLogLine("Web process sandbox: in effect (bubblewrap runs the web process).");
+        } else if (!watch.requested) {
+          manager.WriteLogLine("Web process sandbox: NOT in effect (turned off by QUELLVARN_DISABLE_SANDBOX=1).");
+        } else if (seen == SandboxSeen::kNotInEffect) {
+          manager.WriteLogLine(
+              "Web process sandbox: NOT in effect: the engine started the web process without bubblewrap.");
+        } else {
+          manager.WriteLogLine("Web process sandbox: unknown (no web process was seen).");
+        }
+        return G_SOURCE_REMOVE;
+      },
+      new Watch{0, requested}, [](gpointer data) { delete static_cast<Watch*>(data); });
+}
+
+}  // namespace
+
+// The context's signal handlers reach the manager's private state through these.
+struct EngineContextAccess {
+  static void OnInitializeWebExtensions(WebKitWebContext* context, gpointer) {
+    const CefManager& manager = CefManager::Instance();
+    const std::string& dir = manager.engine_dir_;
+    webkit_web_context_set_web_extensions_directory(context, dir.c_str());
+    webkit_web_context_set_web_extensions_initialization_user_data(
+        context, g_variant_new("(s@as)", dir.c_str(), NewHostList(manager.bridge_hosts_)));
+    ReportSandboxOnce(!manager.settings_.no_sandbox);
+  }
+
+  // Applies the stand-in certificate to every host it was given for that it is valid for now.
+  static void ApplyTrust(const CefManager& manager) {
+    ContextState& state = State();
+    if (!state.context || !manager.trusted_certificate_) return;
+    const gint64 now = g_get_real_time() / G_USEC_PER_SEC;
+    for (const std::string& host : manager.trusted_hosts_) {
+      const std::string name = HostWithoutPort(host);
+      if (name.empty()) continue;
+      if (CheckStandInCertificate(manager.trusted_certificate_.get(), host, now) != StandInProblem::kNone) continue;
+      webkit_web_context_allow_tls_certificate_for_host(state.context.get(), manager.trusted_certificate_.get(),
+                                                        name.c_str());
+    }
+  }
+
+  // The engine's context and its data manager. Made on first use rather than at start: setting up the cookie
+  // storage launches the engine's network process, which would otherwise start up beside the start window's first
+  // paint.
+  static void CreateContext(const CefManager& manager) {
+    ContextState& state = State();
+    const EngineSettings& settings = manager.settings_;
+    // The engine never asks about single storage requests; its per-origin share of the volume is set so that it
+    // lands on the same 20 MiB the quota rule grants.
+    state.data_manager = base::GObjectPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new(
+        "base-data-directory", settings.cache_path.c_str(), "base-cache-directory", settings.cache_path.c_str(),
+        "origin-storage-ratio", OriginStorageRatioForPath(settings.cache_path.c_str()), nullptr));
+    std::string cookies = platform::JoinPath(settings.cache_path, "Cookies");
+    webkit_cookie_manager_set_persistent_storage(
+        webkit_website_data_manager_get_cookie_manager(state.data_manager.get()), cookies.c_str(),
+        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    // A page that allocates without end makes its web process end at the limit, instead of growing until the
+    // system runs out; the browser control then handles it like any other end of its web process.
+    std::unique_ptr<WebKitMemoryPressureSettings, decltype(&webkit_memory_pressure_settings_free)> memory(
+        webkit_memory_pressure_settings_new(), &webkit_memory_pressure_settings_free);
+    webkit_memory_pressure_settings_set_memory_limit(memory.get(), CefManager::kWebProcessMemoryLimitMb);
+    webkit_memory_pressure_settings_set_kill_threshold(memory.get(), 1.0);
+    webkit_memory_pressure_settings_set_poll_interval(memory.get(), 0.5);
+    state.context = base::GObjectPtr<WebKitWebContext>::Adopt(
+        WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", state.data_manager.get(),
+                                        "memory-pressure-settings", memory.get(), nullptr)));
+    webkit_web_context_set_cache_model(state.context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
+    webkit_web_context_set_sandbox_enabled(state.context.get(), !settings.no_sandbox);
+    webkit_web_context_add_path_to_sandbox(state.context.get(), manager.engine_dir_.c_str(), TRUE);
+    state.init_extensions = base::SignalConnection(
+        state.context.get(),
+        g_signal_connect(state.context.get(), "initialize-web-extensions", G_CALLBACK(OnInitializeWebExtensions),
+                         nullptr));
+    ApplyTrust(manager);
+  }
+};
+
+void CefManager::Shutdown() {
+  ContextState& state = State();
+  started_ = false;
+  state.init_extensions.Disconnect();
+  trusted_certificate_.reset();
+  state.context.reset();
+  state.data_manager.reset();
+}
+
+bool CefManager::TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) {
+  if (!started_ || pem_file.empty()) return false;
+  GError* raw_error = nullptr;
+  auto certificate =
+      base::GObjectPtr<GTlsCertificate>::Adopt(g_tls_certificate_new_from_file(pem_file.c_str(), &raw_error));
+  base::GErrorPtr error(raw_error);
+  if (!certificate) return false;
+  trusted_certificate_ = std::move(certificate);
+  trusted_hosts_ = hosts;
+  EngineContextAccess::ApplyTrust(*this);
+  return true;
+}
+
+bool CefManager::RenewTrustAfterTlsFailure(const std::string& uri, GTlsCertificate* presented) {
+  if (!State().context || !trusted_certificate_ || !presented) return false;
+  if (!g_tls_certificate_is_same(presented, trusted_certificate_.get())) return false;
+  const std::string host = BridgeHostOf(uri);
+  const gint64 now = g_get_real_time() / G_USEC_PER_SEC;
+  for (const std::string& trusted : trusted_hosts_) {
+    if (HostWithoutPort(trusted) != HostWithoutPort(host)) continue;
+    if (CheckStandInCertificate(presented, trusted, now) != StandInProblem::kNone) return false;
+    EngineContextAccess::ApplyTrust(*this);
+    return true;
+  }
+  return false;
+}
+
+void CefManager::SetBridgeHosts(const std::vector<std::string>& hosts) {
+  ContextState& state = State();
+  bridge_hosts_ = hosts;
+  if (!state.context) return;
+  auto message = base::GObjectPtr<WebKitUserMessage>::Retain(webkit_user_message_new(
+      bridge_protocol::kBridgeHosts, g_variant_new("(@as)", NewHostList(hosts))));
+  webkit_web_context_send_message_to_all_extensions(state.context.get(), message.get());
+}
+
+void CefManager::AddBridgeHostOf(const std::string& address) {
+  const std::string host = BridgeHostOf(address);
+  if (host.empty()) return;
+  std::vector<std::string> hosts = bridge_hosts_;
+  for (const std::string& known : hosts) {
+    if (known == host) return;
+  }
+  hosts.push_back(host);
+  SetBridgeHosts(hosts);
+}
+
+WebKitWebContext* CefManager::GetWebContext() const {
+  ContextState& state = State();
+  if (!state.context && started_) EngineContextAccess::CreateContext(*this);
+  return state.context.get();
+}
+
+void CefManager::ApplyBrowserSettings(WebKitSettings* settings) const {
+  webkit_settings_set_enable_webgl(settings, options_.enable_webgl);
+  // Every pop-up request reaches the browser handler, which decides; none opens a window by itself.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+}
+
+}  // namespace comp

@@ -1,0 +1,76 @@
+#include "forms/browser_windows.h"
+
+#include <utility>
+
+#include "base/thread_manager.h"
+#include "browser/cef_manager.h"
+#include "browser/cef_native_control.h"
+#include "forms/cef_form.h"
+#include "forms/cef_game_form.h"
+#include "forms/window_rules.h"
+#include "platform/shell_open.h"
+
+namespace forms {
+
+namespace {
+
+class Engine : public AppServices {
+ public:
+  void Quit() override { base::ThreadManager::PostQuit(base::kUiThreadId); }
+  void QuitWhenBrowsersClosed() override { comp::CefManager::Instance().RequestQuit(0); }
+  void SetBridgeHosts(const std::vector<std::string>& hosts) override {
+    comp::CefManager::Instance().SetBridgeHosts(hosts);
+  }
+  void AddBridgeHostOf(const std::string& address) override { comp::CefManager::Instance().AddBridgeHostOf(address); }
+  void TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) override {
+    comp::CefManager::Instance().TrustCertificateForHosts(pem_file, hosts);
+  }
+  void OpenInSystemBrowser(const std::string& url) override { platform::OpenInSystemBrowser(url); }
+};
+
+class Windows : public EngineWindows {
+ public:
+  Windows() { comp::RegisterCefControl(); }
+
+  AppServices& services() override { return EngineServices(); }
+
+  LoginWindow* MakeLoginWindow(ui::WindowImplBase* owner, const PlayerIdentity& identity,
+                               const std::string& login_address, const HostSettings& hosts,
+                               StartWindowHandle start) override {
+    auto* login = new CefForm(identity, login_address, hosts);
+    login->rules().SetStartWindow(std::move(start));
+    if (!login->Create(owner, kLoginWindowClass)) {
+      delete login;
+      return nullptr;
+    }
+    return &login->rules();
+  }
+
+  GameWindow* MakeGameWindow(const std::string& game_address, StartWindowHandle start) override {
+    auto* game = new CefGameForm(game_address);
+    game->rules().SetStartWindow(std::move(start));
+    if (!game->Create(nullptr, kGameWindowClass)) {
+      delete game;
+      return nullptr;
+    }
+    return &game->rules();
+  }
+
+  void Shutdown() override { comp::CefManager::Instance().Shutdown(); }
+};
+
+}  // namespace
+
+AppServices& EngineServices() {
+  static Engine engine;
+  return engine;
+}
+
+EngineWindows& BrowserWindows() {
+  static Windows windows;
+  return windows;
+}
+
+}  // namespace forms
+
+forms::EngineWindows* quellvarn_engine_windows() { return &forms::BrowserWindows(); }
