@@ -22,18 +22,25 @@ class StartupTest(unittest.TestCase):
     def start_window(self):
         return qvtest.wait_for(lambda: qvtest.search_windows(classname="Game_start"), timeout=30)
 
+    def message_box(self):
+        boxes = qvtest.wait_for(lambda: qvtest.search_windows(name="提示"), timeout=20)
+        self.assertTrue(boxes, "the message box did not appear")
+        return boxes[0]
+
+    def dismiss(self, box):
+        # With its OK button.
+        qvtest.run("xdotool", "windowactivate", "--sync", str(box))
+        qvtest.run("xdotool", "key", "Return")
+
     def test_missing_engine_folder_shows_only_the_message_box_and_exits_0(self):
         self.folder = qvtest.ProgramFolder(with_engine=False)
         # Started from another working directory that does hold a "cef" folder: the program's own folder counts.
         os.makedirs(os.path.join(self.folder.root, "elsewhere", "cef"))
         self.folder.start(cwd=os.path.join(self.folder.root, "elsewhere"))
-        boxes = qvtest.wait_for(lambda: qvtest.search_windows(name="提示"), timeout=20)
-        self.assertTrue(boxes, "the message box did not appear")
+        box = self.message_box()
         self.assertEqual(qvtest.search_windows(classname="Game_start"), [])
         self.assertIsNone(self.folder.proc.poll())
-        # Dismiss it with its OK button.
-        qvtest.run("xdotool", "windowactivate", "--sync", str(boxes[0]))
-        qvtest.run("xdotool", "key", "Return")
+        self.dismiss(box)
         self.assertEqual(self.folder.wait(), 0)
         self.assertEqual(qvtest.search_windows(classname="Game_start"), [])
         self.assertFalse(os.path.exists(self.folder.path("cef_temp")))
@@ -67,11 +74,9 @@ class StartupTest(unittest.TestCase):
         self.folder.start()
         # The start screen shows first; the engine is loaded for the login window, and fails.
         self.assertTrue(self.start_window(), "no start window")
-        boxes = qvtest.wait_for(lambda: qvtest.search_windows(name="提示"), timeout=20)
-        self.assertTrue(boxes, "the message box did not appear")
+        box = self.message_box()
         self.assertEqual(qvtest.search_windows(classname="Game_login"), [])
-        qvtest.run("xdotool", "windowactivate", "--sync", str(boxes[0]))
-        qvtest.run("xdotool", "key", "Return")
+        self.dismiss(box)
         self.assertEqual(self.folder.wait(), 0)
         self.assertIn("libquellvarn-engine.so", self.folder.stderr_text())
 
@@ -127,11 +132,9 @@ class StartupTest(unittest.TestCase):
         os.chmod(data, 0o777)
         os.chown(data, 65534, 65534)
         self.folder.start()
-        boxes = qvtest.wait_for(lambda: qvtest.search_windows(name="提示"), timeout=20)
-        self.assertTrue(boxes, "the message box did not appear")
+        box = self.message_box()
         self.assertEqual(qvtest.search_windows(classname="Game_start"), [])
-        qvtest.run("xdotool", "windowactivate", "--sync", str(boxes[0]))
-        qvtest.run("xdotool", "key", "Return")
+        self.dismiss(box)
         self.assertEqual(self.folder.wait(), 0)
         self.assertEqual((qvtest.mode_of(data), os.stat(data).st_uid), (0o777, 65534))
         self.assertEqual(os.listdir(data), [])
