@@ -10,7 +10,7 @@ namespace app {
 
 // In a folder of its own in the program folder: a library file directly under /usr/lib/<package> would make the
 // package's scripts run ldconfig for it.
-inline constexpr char kEngineModuleFile[] = "lib/libquellvarn-engine.so";
+inline constexpr char kEngineModuleFile[] = "modules/libquellvarn-engine.so";
 
 // Loads the module (once) and returns its windows. Null when it cannot be loaded: the reason goes to the error
 // output and the player gets the message of a missing engine.

@@ -52,7 +52,7 @@ class StartupTest(unittest.TestCase):
         self.assertIn("libgtk-3.so", needed)
         for library in ("libwebkit2gtk", "libjavascriptcoregtk", "libsoup"):
             self.assertNotIn(library, needed)
-        module = qvtest.run("readelf", "-d", os.path.join(qvtest.DIST, "lib", "libquellvarn-engine.so")).stdout
+        module = qvtest.run("readelf", "-d", os.path.join(qvtest.DIST, "modules", "libquellvarn-engine.so")).stdout
         self.assertIn("libwebkit2gtk", module)
 
     def test_the_engine_module_holds_no_second_copy_of_the_program(self):
@@ -63,13 +63,13 @@ class StartupTest(unittest.TestCase):
             return {f[2] for f in (line.split() for line in out.splitlines())
                     if len(f) == 3 and f[1] in "TDBR" and not f[2].startswith("_e") and f[2] != "__bss_start"}
         program = defined(os.path.join(qvtest.DIST, "quellvarn"))
-        module = defined(os.path.join(qvtest.DIST, "lib", "libquellvarn-engine.so"))
+        module = defined(os.path.join(qvtest.DIST, "modules", "libquellvarn-engine.so"))
         self.assertTrue(program and module)
         self.assertEqual(sorted(program & module), [])
 
     def test_a_damaged_engine_module_shows_the_message_box_and_exits_0(self):
         self.folder = qvtest.ProgramFolder()
-        with open(self.folder.path("lib", "libquellvarn-engine.so"), "wb") as damaged:
+        with open(self.folder.path("modules", "libquellvarn-engine.so"), "wb") as damaged:
             damaged.write(b"not a library")
         self.folder.start()
         # The start screen shows first; the engine is loaded for the login window, and fails.

@@ -124,7 +124,7 @@ class ProgramFolder:
     def __init__(self, with_engine=True, with_resources=True):
         self.root = tempfile.mkdtemp(prefix="qv-")
         shutil.copy2(os.path.join(DIST, "quellvarn"), self.root)
-        shutil.copytree(os.path.join(DIST, "lib"), os.path.join(self.root, "lib"))
+        shutil.copytree(os.path.join(DIST, "modules"), os.path.join(self.root, "modules"))
         if with_engine:
             shutil.copytree(os.path.join(DIST, "cef"), os.path.join(self.root, "cef"))
         if with_resources and os.path.isdir(os.path.join(DIST, "resources")):
