@@ -47,6 +47,8 @@ int main(int, char**) {
   // start still sets environment variables, and setenv while another thread reads the environment (that thread
   // does) can crash it.
   pango_cairo_font_map_get_default();
+  // The start window's art likewise decodes beside GTK's styling and the window's creation.
+  app::PrefetchStartArt();
   instance.Listen([](const std::string& id) { app::BringWindowsToFront(id); });
 
   auto thread = std::make_unique<MainThread>();

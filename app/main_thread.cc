@@ -34,7 +34,7 @@ void MainThread::Init() {
   } else {
     gtk_window_set_default_icon_from_file((resources + "themes/default/public/logo/crest.png").c_str(), nullptr);
   }
-  ui::GlobalManager::Startup(resources, "themes/default", "lang/zh_CN");
+  ui::GlobalManager::Startup(resources, app::kThemeFolder, app::kLanguageFolder);
   app::OpenStartWindow();
 }
 

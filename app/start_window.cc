@@ -10,8 +10,18 @@
 #include "base/thread_manager.h"
 #include "forms/basic_form.h"
 #include "forms/window_rules.h"
+#include "platform/module_path.h"
+#include "skin/core/image.h"
+#include "skin/markup/paths.h"
 
 namespace app {
+
+void PrefetchStartArt() {
+  const std::string resources = platform::JoinPath(platform::GetProgramFolder(), "resources/");
+  const std::string theme = ui::markup::MakeResourcePath(resources, kThemeFolder);
+  const std::string folder = ui::markup::WithTrailingSlash(forms::BasicForm::kSkinFolder);
+  ui::ImageCache::Prefetch(folder + forms::BasicForm::kSkinFile, theme, folder);
+}
 
 void OpenStartWindow() {
   auto* window = new forms::BasicForm(&LoadEngineWindows);

@@ -5,6 +5,14 @@
 
 namespace app {
 
+// The theme and the language file the windows are built from, in the program folder's resources.
+inline constexpr char kThemeFolder[] = "themes/default";
+inline constexpr char kLanguageFolder[] = "lang/zh_CN";
+
+// Begins decoding the start window's art on a thread of its own, so that it is ready by the window's first paint.
+// Call once the process's environment is settled (another thread then reads it).
+void PrefetchStartArt();
+
 // Creates the start window, centres it, shows it and gives it the focus. The window owns itself.
 void OpenStartWindow();
 

@@ -12,8 +12,8 @@ BasicForm::BasicForm(std::function<EngineWindows*()> load_engine)
 BasicForm::~BasicForm() = default;
 
 std::string BasicForm::GetWindowClassName() const { return kStartWindowClass; }
-std::string BasicForm::GetSkinFolder() { return "cef"; }
-std::string BasicForm::GetSkinFile() { return "basic.xml"; }
+std::string BasicForm::GetSkinFolder() { return kSkinFolder; }
+std::string BasicForm::GetSkinFile() { return kSkinFile; }
 
 void BasicForm::InitWindow() {
   // config.ini beside the program, else the player's own (an installed program's folder holds none).

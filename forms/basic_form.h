@@ -20,6 +20,10 @@ class BasicForm : public ui::WindowImplBase, private StartWindow::WindowMaker {
   explicit BasicForm(std::function<EngineWindows*()> load_engine);
   ~BasicForm() override;
 
+  // Its skin: kSkinFile in the theme's folder kSkinFolder.
+  static constexpr char kSkinFolder[] = "cef";
+  static constexpr char kSkinFile[] = "basic.xml";
+
   std::string GetWindowClassName() const override;
   StartWindow& rules() { return start_; }
 

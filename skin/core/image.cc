@@ -3,12 +3,18 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
 
 #include "base/gobject_ptr.h"
 #include "skin/core/global_manager.h"
 #include "skin/markup/paths.h"
+#include "skin/markup/xml_reader.h"
 
 namespace ui {
 namespace {
@@ -89,6 +95,79 @@ void DrawPiece(cairo_t* cr, cairo_surface_t* surface, const Rect& src, const Rec
   cairo_surface_destroy(sub);
 }
 
+// Images decoded ahead by ImageCache::Prefetch: the worker fills it, the UI thread takes from it.
+struct Prefetched {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool listed = false;          // `planned` is complete
+  bool finished = false;        // the worker has done all it will do
+  std::set<std::string> planned;
+  std::map<std::string, std::shared_ptr<ImageData>> decoded;  // a failed decode is a null entry
+};
+
+std::shared_ptr<Prefetched>& PrefetchState() {
+  static std::shared_ptr<Prefetched> state;
+  return state;
+}
+
+void CollectImagePaths(const markup::XmlElement& element, const std::string& resource_path,
+                       const std::string& window_resource_path, std::vector<std::string>* paths) {
+  for (const markup::XmlElementAttribute& attribute : element.attributes) {
+    const std::string_view name = attribute.name;
+    if (name.size() < 5 || name.substr(name.size() - 5) != "image") continue;
+    const markup::ImageDescriptor descriptor = markup::ParseImageDescriptor(attribute.value);
+    if (descriptor.file.empty()) continue;
+    std::string path = markup::ResolveImagePath(descriptor.file, resource_path, window_resource_path);
+    if (std::find(paths->begin(), paths->end(), path) == paths->end()) paths->push_back(std::move(path));
+  }
+  for (const markup::XmlElement& child : element.children) {
+    CollectImagePaths(child, resource_path, window_resource_path, paths);
+  }
+}
+
+void DecodeAhead(std::shared_ptr<Prefetched> state, std::string skin_file, std::string resource_path,
+                 std::string window_resource_path) {
+  std::vector<std::string> paths;
+  const markup::XmlReadResult skin = markup::ReadXmlFile(skin_file, resource_path);
+  if (skin.ok) CollectImagePaths(skin.root, resource_path, window_resource_path, &paths);
+  {
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->planned.insert(paths.begin(), paths.end());
+    state->listed = true;
+  }
+  state->changed.notify_all();
+  for (const std::string& path : paths) {
+    std::shared_ptr<ImageData> data = ImageData::Decode(path);
+    {
+      std::lock_guard<std::mutex> lock(state->mutex);
+      state->decoded[path] = std::move(data);
+    }
+    state->changed.notify_all();
+  }
+  {
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->finished = true;
+  }
+  state->changed.notify_all();
+}
+
+// What the worker decoded of `path`, waiting for it when it is planned; nothing when it was never planned or has
+// been taken already.
+std::optional<std::shared_ptr<ImageData>> TakePrefetched(const std::string& path) {
+  std::shared_ptr<Prefetched>& state = PrefetchState();
+  if (!state) return std::nullopt;
+  std::unique_lock<std::mutex> lock(state->mutex);
+  state->changed.wait(lock, [&] { return state->listed; });
+  if (!state->planned.count(path)) return std::nullopt;
+  state->changed.wait(lock, [&] { return state->decoded.count(path) || state->finished; });
+  state->planned.erase(path);
+  auto it = state->decoded.find(path);
+  if (it == state->decoded.end()) return std::nullopt;
+  std::shared_ptr<ImageData> data = std::move(it->second);
+  state->decoded.erase(it);
+  return data;
+}
+
 }  // namespace
 
 ImageData::~ImageData() {
@@ -142,7 +221,8 @@ std::shared_ptr<ImageData> ImageCache::Get(const std::string& path) {
   if (it != cache.end()) {
     if (auto live = it->second.lock()) return live;
   }
-  auto data = ImageData::Decode(path);
+  std::optional<std::shared_ptr<ImageData>> prefetched = TakePrefetched(path);
+  auto data = prefetched ? std::move(*prefetched) : ImageData::Decode(path);
   if (data) {
     cache[path] = data;
   } else if (it != cache.end()) {
@@ -153,6 +233,22 @@ std::shared_ptr<ImageData> ImageCache::Get(const std::string& path) {
     for (auto i = cache.begin(); i != cache.end();) i = i->second.expired() ? cache.erase(i) : std::next(i);
   }
   return data;
+}
+
+void ImageCache::Prefetch(const std::string& skin_file, const std::string& resource_path,
+                          const std::string& window_resource_path) {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  std::shared_ptr<Prefetched>& state = PrefetchState();
+  state = std::make_shared<Prefetched>();
+  // Detached: it ends by itself once its list is done, and holds the state it fills for as long as it runs.
+  std::thread(DecodeAhead, state, skin_file, resource_path, window_resource_path).detach();
+}
+
+void ImageCache::DropPrefetched() {
+  // The worker, should it still run, keeps the state alive and ends with it; nothing asks it any more.
+  PrefetchState().reset();
 }
 
 size_t ImageCache::LiveCount() {

@@ -44,6 +44,15 @@ class ImageData {
 class ImageCache {
  public:
   static std::shared_ptr<ImageData> Get(const std::string& path);
+  // Decodes the images a skin file names in its image attributes (names ending in "image"), in the file's order, on
+  // a thread of its own; the first Get of each takes the result, waiting for the rest of its decode when it is not
+  // done. For the art of a program's first window, asked for before that window is made, so that decoding runs
+  // beside the toolkit's start. `resource_path` and `window_resource_path` resolve the file and its images as the
+  // window will. Once per process; Get, Prefetch and DropPrefetched belong to the UI thread.
+  static void Prefetch(const std::string& skin_file, const std::string& resource_path,
+                       const std::string& window_resource_path);
+  // Lets go of what was decoded ahead and not asked for (a window's first paint has taken what it draws).
+  static void DropPrefetched();
   // Number of decoded images still alive (tests).
   static size_t LiveCount();
 };

@@ -13,6 +13,7 @@
 #include "skin/controls/combo.h"
 #include "skin/controls/rich_edit.h"
 #include "skin/core/box.h"
+#include "skin/core/image.h"
 #include "skin/core/tree_dump.h"
 #include "skin/core/window_builder.h"
 #include "skin/gtk/combo_drop_window.h"
@@ -657,6 +658,8 @@ void WindowImplBase::HandleDraw(cairo_t* cr) {
   cairo_restore(cr);
   if (!painted_) {
     painted_ = true;
+    // Art decoded ahead for a first window and not drawn by now is not waited for by anyone.
+    ImageCache::DropPrefetched();
     base::ThreadManager::PostWeakTask(base::kUiThreadId, *this, [this] { OnFirstPaint(); });
   }
   // Alpha fix: inside the root shrunk by the insets, translucent pixels that drawing left behind become opaque
