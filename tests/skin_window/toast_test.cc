@@ -55,7 +55,12 @@ TEST_F(ToastTest, CentredOverItsOwnerAndClosesItselfAfterItsTime) {
     ASSERT_TRUE(owner->Create(nullptr, "Owner"));
     owner->SetPos({300, 200, 900, 600});
     owner->ShowWindow();
-    ASSERT_TRUE(WaitFor([&]() { return owner->IsWindowVisible() && owner->GetPos().left == 300; }));
+    // The owner's first configure events from the X server may still report its place before the move; the toast
+    // is centred over wherever the owner is then, so let those arrive first.
+    auto placed = [&]() { return owner->IsWindowVisible() && owner->GetPos().left == 300 && owner->GetPos().top == 200; };
+    ASSERT_TRUE(WaitFor(placed));
+    Pump(milliseconds(200));
+    ASSERT_TRUE(WaitFor(placed));
 
     const auto shown = std::chrono::steady_clock::now();
     ui::Toast* toast = Show("Saved.", 800, owner);
