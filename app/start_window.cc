@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "base/gobject_ptr.h"
 #include "app/engine_module.h"
+#include "base/gobject_ptr.h"
 #include "base/thread_manager.h"
 #include "forms/basic_form.h"
 #include "forms/window_rules.h"
