@@ -5,7 +5,6 @@
 #include <signal.h>
 
 #include "app/start_window.h"
-#include "platform/module_path.h"
 #include "skin/core/global_manager.h"
 #include "skin/gtk/window_impl_base.h"
 
@@ -27,7 +26,7 @@ void MainThread::Init() {
   base::ThreadManager::RegisterThread(base::kUiThreadId, this);
   sigterm_source_ = g_unix_signal_add(SIGTERM, OnQuitSignal, nullptr);
   sigint_source_ = g_unix_signal_add(SIGINT, OnQuitSignal, nullptr);
-  const std::string resources = platform::JoinPath(platform::GetProgramFolder(), "resources/");
+  const std::string resources = app::ResourceFolder();
   // The installed icon where the desktop has it, else the same crest from the program folder.
   if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), "quellvarn")) {
     gtk_window_set_default_icon_name("quellvarn");

@@ -16,9 +16,10 @@
 
 namespace app {
 
+std::string ResourceFolder() { return platform::JoinPath(platform::GetProgramFolder(), "resources/"); }
+
 void PrefetchStartArt() {
-  const std::string resources = platform::JoinPath(platform::GetProgramFolder(), "resources/");
-  const std::string theme = ui::markup::MakeResourcePath(resources, kThemeFolder);
+  const std::string theme = ui::markup::MakeResourcePath(ResourceFolder(), kThemeFolder);
   const std::string folder = ui::markup::WithTrailingSlash(forms::BasicForm::kSkinFolder);
   ui::ImageCache::Prefetch(folder + forms::BasicForm::kSkinFile, theme, folder);
 }

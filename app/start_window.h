@@ -9,6 +9,9 @@ namespace app {
 inline constexpr char kThemeFolder[] = "themes/default";
 inline constexpr char kLanguageFolder[] = "lang/zh_CN";
 
+// The program folder's resources.
+std::string ResourceFolder();
+
 // Begins decoding the start window's art on a thread of its own, so that it is ready by the window's first paint.
 // Call once the process's environment is settled (another thread then reads it).
 void PrefetchStartArt();

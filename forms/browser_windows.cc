@@ -2,21 +2,20 @@
 
 #include <utility>
 
-#include "base/thread_manager.h"
 #include "browser/cef_manager.h"
 #include "browser/cef_native_control.h"
 #include "forms/cef_form.h"
 #include "forms/cef_game_form.h"
+#include "forms/native_form_window.h"
 #include "forms/window_rules.h"
-#include "platform/shell_open.h"
 
 namespace forms {
 
 namespace {
 
-class Engine : public AppServices {
+// The program's services (the UI loop's end, the desktop's browser) with the engine's own.
+class Engine : public ProgramServices {
  public:
-  void Quit() override { base::ThreadManager::PostQuit(base::kUiThreadId); }
   void QuitWhenBrowsersClosed() override { comp::CefManager::Instance().RequestQuit(0); }
   void SetBridgeHosts(const std::vector<std::string>& hosts) override {
     comp::CefManager::Instance().SetBridgeHosts(hosts);
@@ -25,7 +24,6 @@ class Engine : public AppServices {
   void TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) override {
     comp::CefManager::Instance().TrustCertificateForHosts(pem_file, hosts);
   }
-  void OpenInSystemBrowser(const std::string& url) override { platform::OpenInSystemBrowser(url); }
 };
 
 class Windows : public EngineWindows {
