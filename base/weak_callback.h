@@ -54,11 +54,6 @@ class SupportWeakCallback {
     return WeakCallback<std::decay_t<F>>(flag_, std::forward<F>(f));
   }
 
- protected:
-  // Ends every weak callback handed out so far, before the object itself goes (for members whose destruction
-  // must not see late callbacks).
-  void InvalidateWeakCallbacks() { flag_ = std::make_shared<WeakFlag>(); }
-
  private:
   std::shared_ptr<WeakFlag> flag_ = std::make_shared<WeakFlag>();
 };

@@ -343,15 +343,46 @@ bool Box::FireBubbledHandlers(EventArgs& args) {
 
 namespace {
 
-// One axis of a flow layout: main = the direction of the flow.
-struct FlowItem {
-  Control* control;
-  int fixed;  // main size when fixed or auto, -1 for stretch
+// The two axes of a flow layout: `main` runs along the flow (x in an HBox, y in a VBox), `cross` across it.
+struct FlowAxis {
+  bool horizontal;
+
+  int Main(Size s) const { return horizontal ? s.cx : s.cy; }
+  int Cross(Size s) const { return horizontal ? s.cy : s.cx; }
+  Size MakeSize(int main, int cross) const { return horizontal ? Size{main, cross} : Size{cross, main}; }
+  int MainLength(const Rect& r) const { return horizontal ? r.width() : r.height(); }
+  int CrossLength(const Rect& r) const { return horizontal ? r.height() : r.width(); }
+  int MainStart(const Rect& r) const { return horizontal ? r.left : r.top; }
+  int CrossStart(const Rect& r) const { return horizontal ? r.top : r.left; }
+  int CrossEnd(const Rect& r) const { return horizontal ? r.bottom : r.right; }
+  // A margin's two sides along each axis.
+  int MainBefore(const Rect& m) const { return horizontal ? m.left : m.top; }
+  int MainAfter(const Rect& m) const { return horizontal ? m.right : m.bottom; }
+  int CrossBefore(const Rect& m) const { return horizontal ? m.top : m.left; }
+  int CrossAfter(const Rect& m) const { return horizontal ? m.bottom : m.right; }
+  Rect MakeRect(long long main0, int cross0, long long main1, long long cross1) const {
+    return horizontal ? Rect{ToInt(main0), cross0, ToInt(main1), ToInt(cross1)}
+                      : Rect{cross0, ToInt(main0), ToInt(cross1), ToInt(main1)};
+  }
+
+  bool Stretches(const Control& c) const {
+    return (horizontal ? c.GetFixedWidth() : c.GetFixedHeight()) == kLengthStretch;
+  }
+  int MinOf(const Control& c) const { return horizontal ? c.GetMinWidth() : c.GetMinHeight(); }
+  int MaxOf(const Control& c) const { return horizontal ? c.GetMaxWidth() : c.GetMaxHeight(); }
+  // Where a child sits across the flow: 0 at the start, 1 centred, 2 at the end.
+  int CrossAlign(const Control& c) const {
+    if (horizontal) {
+      return c.GetVerAlign() == VerAlign::kCenter ? 1 : c.GetVerAlign() == VerAlign::kBottom ? 2 : 0;
+    }
+    return c.GetHorAlign() == HorAlign::kCenter ? 1 : c.GetHorAlign() == HorAlign::kRight ? 2 : 0;
+  }
 };
 
 }  // namespace
 
-void HBox::ArrangeChildren(const Rect& rect) {
+void Box::ArrangeFlow(const Rect& rect, bool horizontal) {
+  const FlowAxis axis{horizontal};
   const Rect area = PaddedRect(rect);
   std::vector<Control*> flow;
   for (auto& item : items_) {
@@ -363,36 +394,34 @@ void HBox::ArrangeChildren(const Rect& rect) {
     }
   }
   if (flow.empty()) return;
-  long long total = area.width() - static_cast<long long>(child_margin_) * static_cast<long long>(flow.size() - 1);
+  long long total =
+      axis.MainLength(area) - static_cast<long long>(child_margin_) * static_cast<long long>(flow.size() - 1);
   std::vector<int> fixed, mins, maxs;
   for (Control* c : flow) {
     const Rect& m = c->GetMargin();
-    total -= static_cast<long long>(m.left) + m.right;
-    const Size avail{std::max(0, area.width()), std::max(0, area.height() - m.top - m.bottom)};
-    int w = -1;
-    if (c->GetFixedWidth() != kLengthStretch) {
-      w = ChildSize(c, avail).cx;
-    }
-    fixed.push_back(w);
-    mins.push_back(c->GetMinWidth());
-    maxs.push_back(c->GetMaxWidth());
+    total -= static_cast<long long>(axis.MainBefore(m)) + axis.MainAfter(m);
+    const Size avail = axis.MakeSize(std::max(0, axis.MainLength(area)),
+                                     std::max(0, axis.CrossLength(area) - axis.CrossBefore(m) - axis.CrossAfter(m)));
+    fixed.push_back(axis.Stretches(*c) ? -1 : axis.Main(ChildSize(c, avail)));
+    mins.push_back(axis.MinOf(*c));
+    maxs.push_back(axis.MaxOf(*c));
   }
-  const std::vector<int> widths = DistributeLength(ToInt(total), fixed, mins, maxs);
-  long long x = area.left;
+  const std::vector<int> lengths = DistributeLength(ToInt(total), fixed, mins, maxs);
+  long long along = axis.MainStart(area);
   for (size_t i = 0; i < flow.size(); ++i) {
     Control* c = flow[i];
     const Rect& m = c->GetMargin();
-    const Size avail{widths[i], std::max(0, area.height() - m.top - m.bottom)};
-    const int h = ChildSize(c, avail).cy;
-    int y = area.top + m.top;
-    if (c->GetVerAlign() == VerAlign::kCenter) {
-      y += (avail.cy - h) / 2;
-    } else if (c->GetVerAlign() == VerAlign::kBottom) {
-      y = area.bottom - m.bottom - h;
+    const int cross_avail = std::max(0, axis.CrossLength(area) - axis.CrossBefore(m) - axis.CrossAfter(m));
+    const int cross_size = axis.Cross(ChildSize(c, axis.MakeSize(lengths[i], cross_avail)));
+    int cross = axis.CrossStart(area) + axis.CrossBefore(m);
+    switch (axis.CrossAlign(*c)) {
+      case 1: cross += (cross_avail - cross_size) / 2; break;
+      case 2: cross = axis.CrossEnd(area) - axis.CrossAfter(m) - cross_size; break;
+      default: break;
     }
-    x += m.left;
-    PlaceChild(c, {ToInt(x), y, ToInt(x + widths[i]), ToInt(static_cast<long long>(y) + h)});
-    x += static_cast<long long>(widths[i]) + m.right + child_margin_;
+    along += axis.MainBefore(m);
+    PlaceChild(c, axis.MakeRect(along, cross, along + lengths[i], static_cast<long long>(cross) + cross_size));
+    along += static_cast<long long>(lengths[i]) + axis.MainAfter(m) + child_margin_;
   }
 }
 
@@ -418,53 +447,10 @@ Size Box::EstimateFlowSize(Size available, bool horizontal) {
   return own;
 }
 
+void HBox::ArrangeChildren(const Rect& rect) { ArrangeFlow(rect, true); }
 Size HBox::EstimateSize(Size available) { return EstimateFlowSize(available, true); }
 
-void VBox::ArrangeChildren(const Rect& rect) {
-  const Rect area = PaddedRect(rect);
-  std::vector<Control*> flow;
-  for (auto& item : items_) {
-    if (!item->IsOwnVisible()) continue;
-    if (item->IsFloat()) {
-      ArrangeFloat(item.get(), area);
-    } else {
-      flow.push_back(item.get());
-    }
-  }
-  if (flow.empty()) return;
-  long long total = area.height() - static_cast<long long>(child_margin_) * static_cast<long long>(flow.size() - 1);
-  std::vector<int> fixed, mins, maxs;
-  for (Control* c : flow) {
-    const Rect& m = c->GetMargin();
-    total -= static_cast<long long>(m.top) + m.bottom;
-    const Size avail{std::max(0, area.width() - m.left - m.right), std::max(0, area.height())};
-    int h = -1;
-    if (c->GetFixedHeight() != kLengthStretch) {
-      h = ChildSize(c, avail).cy;
-    }
-    fixed.push_back(h);
-    mins.push_back(c->GetMinHeight());
-    maxs.push_back(c->GetMaxHeight());
-  }
-  const std::vector<int> heights = DistributeLength(ToInt(total), fixed, mins, maxs);
-  long long y = area.top;
-  for (size_t i = 0; i < flow.size(); ++i) {
-    Control* c = flow[i];
-    const Rect& m = c->GetMargin();
-    const Size avail{std::max(0, area.width() - m.left - m.right), heights[i]};
-    const int w = ChildSize(c, avail).cx;
-    int x = area.left + m.left;
-    if (c->GetHorAlign() == HorAlign::kCenter) {
-      x += (avail.cx - w) / 2;
-    } else if (c->GetHorAlign() == HorAlign::kRight) {
-      x = area.right - m.right - w;
-    }
-    y += m.top;
-    PlaceChild(c, {x, ToInt(y), ToInt(static_cast<long long>(x) + w), ToInt(y + heights[i])});
-    y += static_cast<long long>(heights[i]) + m.bottom + child_margin_;
-  }
-}
-
+void VBox::ArrangeChildren(const Rect& rect) { ArrangeFlow(rect, false); }
 Size VBox::EstimateSize(Size available) { return EstimateFlowSize(available, false); }
 
 // ---- TabBox ----

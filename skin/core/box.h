@@ -99,6 +99,9 @@ class Box : public Control {
   // The content size of a box that lays its children out in a row (`horizontal`) or a column: the sizes along the
   // flow add up with the child margin between them, the largest across it wins.
   Size EstimateFlowSize(Size available, bool horizontal);
+  // Lays the children out in a row (`horizontal`) or a column: fixed and automatic lengths first, the stretching
+  // children share the rest within their limits; across the flow each child sits by its alignment.
+  void ArrangeFlow(const Rect& rect, bool horizontal);
 };
 
 class HBox : public Box {

@@ -33,7 +33,7 @@ class Builder {
  public:
   explicit Builder(WindowHost* window) : window_(window) {}
 
-  // Step 3: the root decides what happens first, then the control elements are built.
+  // The root element decides what happens first, then the control elements are built.
   Control* Build(const markup::XmlElement& root, Box* parent, Box* root_box, std::unique_ptr<Control>* owned) {
     if (root.name == "Global") {
       ApplyGlobalRoot(root);
@@ -102,7 +102,7 @@ class Builder {
     GlobalManager::AddFont(id, name, size, bold, underline, italic, is_default);
   }
 
-  // Table D, one attribute at a time; later ones see the padding and attachment in force.
+  // The window root's attributes, one at a time; later ones see the padding and attachment in force.
   void ApplyWindowAttribute(const std::string& name, const std::string& value) {
     WindowSettings& s = window_->skin_state().settings;
     s.attributes.emplace_back(name, value);
@@ -168,7 +168,7 @@ class Builder {
     if (known) window_->OnWindowAttributeApplied(name);
   }
 
-  // Step 5.
+  // An <Include source="..."/>: the named skin file's controls are built in place, `count` times.
   Control* Include(const markup::XmlElement& element, Control* parent, std::unique_ptr<Control>* owned) {
     const std::string_view* source = element.Attr("source");
     if (element.attributes.empty() || !source) return nullptr;
@@ -197,7 +197,7 @@ class Builder {
     return first;
   }
 
-  // Step 8: skin events bind handlers to the control that holds the element.
+  // Skin events bind handlers to the control that holds the element.
   void BindEvent(const markup::XmlElement& element, Control* carrier) {
     if (!carrier) return;
     const bool bubbled = element.name == "BubbledEvent";
@@ -231,7 +231,7 @@ class Builder {
     }
   }
 
-  // Step 4. `owned` receives the first top-level control when there is no parent.
+  // Builds the child elements in order; `owned` receives the first top-level control when there is no parent.
   Control* ParseChildren(const markup::XmlElement& element, Control* parent, std::unique_ptr<Control>* owned) {
     Control* first = nullptr;
     for (const auto& child : element.children) {
