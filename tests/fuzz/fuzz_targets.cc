@@ -280,8 +280,8 @@ void CheckRouting(std::string_view address, const forms::HostSettings& hosts) {
     return;
   }
   FUZZ_CHECK(web);
-  FUZZ_CHECK(host.find_first_of("/?#@\\ \t\r\n") == std::string::npos);
-  for (const char c : host) FUZZ_CHECK(!(c >= 'A' && c <= 'Z'));
+  // Nothing but what a host name, an IPv6 literal or a port is made of.
+  FUZZ_CHECK(host.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789.-_:[]") == std::string::npos);
   FUZZ_CHECK(comp::IsBridgeAddress(address, {host}));
   if (comp::IsBridgeAddress(address, {hosts.platform, hosts.payment, hosts.game})) {
     FUZZ_CHECK(

@@ -244,6 +244,16 @@ class StartupTest(unittest.TestCase):
                 self.folder.cleanup()
                 self.folder = None
 
+    def test_a_fifo_in_place_of_the_log_holds_up_nothing(self):
+        self.folder = qvtest.ProgramFolder()
+        os.mkdir(self.folder.path("cef_temp"), 0o700)
+        os.mkfifo(self.folder.path("cef_temp", "cef.log"))
+        self.folder.start()
+        windows = self.start_window()
+        self.assertTrue(windows, "no start window")
+        qvtest.close_window(windows[0])
+        self.assertEqual(self.folder.wait(), 0)
+
     def sticky_folder(self):
         """A world-writable sticky folder, as /tmp is."""
         target = tempfile.mkdtemp(prefix="qv-sticky-")
