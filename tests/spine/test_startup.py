@@ -23,7 +23,11 @@ def stranger():
         raise unittest.SkipTest("needs root to make another local user")
     if not _stranger:
         name = "qvstranger%d" % os.getpid()
-        qvtest.run("useradd", "--create-home", "--shell", "/bin/sh", "--user-group", name, check=True)
+        # Another test making or removing a user at the same time holds the lock on /etc/passwd for a moment.
+        made = qvtest.wait_for(lambda: qvtest.run("useradd", "--create-home", "--shell", "/bin/sh", "--user-group",
+                                                  name).returncode == 0, timeout=60, interval=0.5)
+        if not made:
+            raise AssertionError("useradd %s failed" % name)
         entry = pwd.getpwnam(name)
         _stranger.update(name=name, uid=entry.pw_uid, gid=entry.pw_gid, home=entry.pw_dir)
     return _stranger
@@ -42,7 +46,10 @@ def tearDownModule():
     if _stranger:
         qvtest.run("pkill", "-KILL", "-U", str(_stranger["uid"]))
         qvtest.wait_for(lambda: qvtest.run("pgrep", "-U", str(_stranger["uid"])).returncode != 0, timeout=10)
-        qvtest.run("userdel", "--remove", "--force", _stranger["name"])
+        def removed():
+            qvtest.run("userdel", "--remove", "--force", _stranger["name"])
+            return _stranger["name"] not in {entry.pw_name for entry in pwd.getpwall()}
+        qvtest.wait_for(removed, timeout=60, interval=0.5)
 
 
 # Listens on an abstract socket name and writes everything sent to it to its output, one connection at a time.
