@@ -27,8 +27,9 @@ int main(int, char**) {
   std::string app_data_dir;
   platform::SingleInstance instance;
   if (!comp::CefManager::IsEngineSubProcess()) {
-    app_data_dir = platform::LocateData(platform::ReadDataEnvironment()).data_dir;
-    const platform::DataFolderResult prepared = platform::PrepareDataFolder(app_data_dir);
+    const platform::DataLocations locations = platform::LocateData(platform::ReadDataEnvironment());
+    app_data_dir = locations.data_dir;
+    const platform::DataFolderResult prepared = platform::PrepareDataFolder(app_data_dir, locations.own_root);
     if (prepared.status != platform::DataFolderStatus::kReady) {
       const std::string message = platform::DataFolderMessage(app_data_dir, prepared);
       std::fprintf(stderr, "quellvarn: %s\n", message.c_str());
@@ -37,7 +38,14 @@ int main(int, char**) {
     }
     platform::EnsureHomeFolderExists(app_data_dir);
     // A second client on the same data folder would share and damage the first one's cookies and storage.
-    if (instance.Claim(app_data_dir, startup_id) == platform::SingleInstance::Outcome::kHandedOver) return 0;
+    const platform::SingleInstance::Outcome claimed = instance.Claim(app_data_dir, startup_id);
+    if (claimed == platform::SingleInstance::Outcome::kHandedOver) return 0;
+    if (claimed == platform::SingleInstance::Outcome::kRefused) {
+      const std::string message = platform::SingleInstance::LockRefusedMessage(app_data_dir);
+      std::fprintf(stderr, "quellvarn: %s\n", message.c_str());
+      comp::CefManager::ShowNotice(message);
+      return 0;
+    }
   }
 
   comp::EngineSettings settings;

@@ -22,6 +22,11 @@ bool Parse(std::string_view address, Parsed* out) {
   const char* scheme = g_uri_get_scheme(uri.get());
   const char* host = g_uri_get_host(uri.get());
   if (!scheme || !host || !*host) return false;
+  // GLib's parser lets through, percent-decoded, what no browser takes for a host name (spaces, line breaks,
+  // backslashes): such an address has no host to offer the bridge to.
+  for (const char* c = host; *c; ++c) {
+    if (!g_ascii_isalnum(*c) && *c != '.' && *c != '-' && *c != '_' && *c != ':') return false;
+  }
   if (g_ascii_strcasecmp(scheme, "https") == 0) out->default_port = 443;
   else if (g_ascii_strcasecmp(scheme, "http") == 0) out->default_port = 80;
   else return false;

@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -123,7 +124,14 @@ bool CefManager::StartEngine(const std::string& app_data_dir, EngineSettings& se
 
   g_mkdir_with_parents(settings.cache_path.c_str(), 0700);
   if (g_log_fd < 0 && !settings.log_file.empty()) {
-    g_log_fd = open(settings.log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    // Only a plain file: a FIFO in its place would hold up the start, a link would lead the writes elsewhere.
+    g_log_fd =
+        open(settings.log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    struct stat st {};
+    if (g_log_fd >= 0 && (fstat(g_log_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+      close(g_log_fd);
+      g_log_fd = -1;
+    }
     g_log_set_writer_func(WriteEngineLog, nullptr, nullptr);
   }
   WriteLogLine(settings.no_sandbox ? "Web process sandbox: requested off (QUELLVARN_DISABLE_SANDBOX=1)."

@@ -62,7 +62,8 @@ class CefManager : public base::SupportWeakCallback {
   // Lets the certificate of a PEM file stand in for a trusted issuer on these hosts only (a ":port" suffix is
   // ignored): the engine accepts it there when the server presents exactly this certificate. It is applied only
   // to hosts it names and only while it is valid (not expired, not before its start); every other check stays.
-  // False when the file holds no certificate or the engine has not started.
+  // False when the file holds no certificate or the engine has not started. Only a regular file of up to 1 MiB is
+  // read; anything else, and a file without a certificate, is refused with a line in cef.log.
   bool TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts);
   // A load of `uri` failed on its certificate. When the host is one the trust was given for and the server
   // presented exactly the trusted, still valid certificate, the engine's network process has lost the trust (it

@@ -15,11 +15,24 @@
 #include "browser/cef_manager.h"
 #include "browser/certificate_trust.h"
 #include "browser/quota_policy.h"
+#include "platform/bounded_file.h"
 #include "platform/module_path.h"
 
 namespace comp {
 
 namespace {
+
+// A PEM certificate, even with its chain, is a few KiB.
+constexpr std::size_t kMaxCertificateFileBytes = 1024 * 1024;
+
+// A file name as one line of the log: a line break or other control character in it cannot start a line of its own.
+std::string LoggablePath(const std::string& path) {
+  std::string out = path;
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return out;
+}
 
 struct ContextState {
   base::GObjectPtr<WebKitWebsiteDataManager> data_manager;
@@ -180,11 +193,22 @@ void CefManager::Shutdown() {
 
 bool CefManager::TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) {
   if (!started_ || pem_file.empty()) return false;
+  // Read on the UI thread at start: a FIFO, a device or a huge file named here must neither block nor fill memory.
+  const platform::BoundedFile file = platform::ReadBoundedFile(pem_file, kMaxCertificateFileBytes);
+  if (file.problem != platform::BoundedFileProblem::kNone) {
+    WriteLogLine("Certificate from config.ini not used: " + LoggablePath(pem_file) + ": " +
+                 platform::DescribeBoundedFileProblem(file) + ".");
+    return false;
+  }
   GError* raw_error = nullptr;
-  auto certificate =
-      base::GObjectPtr<GTlsCertificate>::Adopt(g_tls_certificate_new_from_file(pem_file.c_str(), &raw_error));
+  auto certificate = base::GObjectPtr<GTlsCertificate>::Adopt(
+      g_tls_certificate_new_from_pem(file.bytes.data(), static_cast<gssize>(file.bytes.size()), &raw_error));
   base::GErrorPtr error(raw_error);
-  if (!certificate) return false;
+  if (!certificate) {
+    // The parser's message is left out: the file may hold a private key beside the certificate.
+    WriteLogLine("Certificate from config.ini not used: " + LoggablePath(pem_file) + ": no PEM certificate in it.");
+    return false;
+  }
   trusted_certificate_ = std::move(certificate);
   trusted_hosts_ = hosts;
   EngineContextAccess::ApplyTrust(*this);

@@ -1,12 +1,14 @@
 #include "platform/data_folder.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -32,9 +34,32 @@ std::string HomeFolder() {
   return {};
 }
 
-bool IsOwnFolder(const std::string& path) {
+// A folder of ours, or a symbolic link of ours (which preparing it will refuse), in its own place.
+bool IsOwnFolderOrLink(const std::string& path) {
   struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
+  return lstat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)) && st.st_uid == geteuid();
+}
+
+std::string WithoutSlash(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+DataFolderResult Failed(DataFolderStatus status, int error = 0) {
+  DataFolderResult result;
+  result.status = status;
+  result.error = error;
+  return result;
+}
+
+// Makes `path` (0700) unless it exists; a symbolic link is refused, anything but a folder fails.
+DataFolderResult MakeOwnFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return Failed(DataFolderStatus::kCannotCreate, errno);
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return Failed(DataFolderStatus::kCannotCreate, errno);
+  if (S_ISLNK(st.st_mode)) return Failed(DataFolderStatus::kSymlink);
+  if (!S_ISDIR(st.st_mode)) return Failed(DataFolderStatus::kCannotCreate, ENOTDIR);
+  return {};
 }
 
 bool IsFile(const std::string& path) {
@@ -79,49 +104,62 @@ DataLocations LocateData(const DataEnvironment& env) {
   }
 
   const std::string program_data = JoinPath(env.program_folder, kDataFolderName);
-  if (env.program_folder_writable || IsOwnFolder(program_data)) {
+  if (env.program_folder_writable || IsOwnFolderOrLink(program_data)) {
     out.data_dir = WithSlash(program_data);
+    out.own_root = program_data;
   } else {
     std::string base = XdgBase(env.xdg_data_home, env.home, ".local/share");
-    if (!base.empty()) out.data_dir = WithSlash(JoinPath(JoinPath(base, kXdgFolderName), kDataFolderName));
+    if (!base.empty()) {
+      out.own_root = JoinPath(base, kXdgFolderName);
+      out.data_dir = WithSlash(JoinPath(out.own_root, kDataFolderName));
+    }
   }
   return out;
 }
 
 std::string FindConfigFile() { return LocateData(ReadDataEnvironment()).config_file; }
 
-DataFolderResult PrepareDataFolder(const std::string& data_dir) {
-  DataFolderResult result;
-  if (data_dir.empty()) {
-    result.status = DataFolderStatus::kNoHome;
-    return result;
+DataFolderResult PrepareDataFolder(const std::string& data_dir, const std::string& own_root) {
+  if (data_dir.empty()) return Failed(DataFolderStatus::kNoHome);
+  const std::string path = WithoutSlash(data_dir);
+  std::string root = WithoutSlash(own_root);
+  if (root.empty() || path.compare(0, root.size() + 1, root + "/") != 0) root = path;
+
+  // The player's folders above ours may be links (a home on another disk); missing ones are made owner-only, as
+  // the XDG folders are private by convention.
+  const auto slash = root.find_last_of('/');
+  const std::string above = slash == std::string::npos ? "" : slash == 0 ? "/" : root.substr(0, slash);
+  if (!above.empty() && g_mkdir_with_parents(above.c_str(), 0700) != 0) {
+    return Failed(DataFolderStatus::kCannotCreate, errno);
   }
-  std::string path = data_dir;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  // Missing parents are made owner-only as well: the XDG folders are private by convention.
-  if (g_mkdir_with_parents(path.c_str(), 0700) != 0) {
-    result.status = DataFolderStatus::kCannotCreate;
-    result.error = errno;
-    return result;
+  // Ours are made one at a time and never followed.
+  for (std::size_t end = root.size();; end = std::min(path.find('/', end + 1), path.size())) {
+    const DataFolderResult made = MakeOwnFolder(path.substr(0, end));
+    if (made.status != DataFolderStatus::kReady) return made;
+    if (end == path.size()) break;
   }
+
+  // Checked and closed through one descriptor, so that what is closed is what was checked.
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    result.status = DataFolderStatus::kCannotCreate;
-    result.error = errno ? errno : ENOTDIR;
-    return result;
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ELOOP) return Failed(DataFolderStatus::kSymlink);
+    // Another user's folder closed to us.
+    if (lstat(path.c_str(), &st) == 0 && st.st_uid != geteuid()) return Failed(DataFolderStatus::kNotOurs);
+    return Failed(DataFolderStatus::kCannotCreate, error);
   }
-  if (st.st_uid != geteuid()) {
-    result.status = DataFolderStatus::kNotOurs;
-    return result;
+  DataFolderResult result;
+  if (fstat(fd, &st) != 0) {
+    result = Failed(DataFolderStatus::kCannotCreate, errno);
+  } else if (st.st_uid != geteuid()) {
+    result = Failed(DataFolderStatus::kNotOurs);
+  } else if ((st.st_mode & 07777) != 0700 && fchmod(fd, 0700) != 0) {
+    result = Failed(DataFolderStatus::kCannotCreate, errno);
   }
-  if ((st.st_mode & 07777) != 0700 && g_chmod(path.c_str(), 0700) != 0) {
-    result.status = DataFolderStatus::kCannotCreate;
-    result.error = errno;
-    return result;
-  }
-  if (access(path.c_str(), R_OK | W_OK | X_OK) != 0) {
-    result.status = DataFolderStatus::kCannotCreate;
-    result.error = errno;
+  close(fd);
+  if (result.status == DataFolderStatus::kReady && access(path.c_str(), R_OK | W_OK | X_OK) != 0) {
+    result = Failed(DataFolderStatus::kCannotCreate, errno);
   }
   return result;
 }
@@ -147,6 +185,8 @@ std::string DataFolderMessage(const std::string& data_dir, const DataFolderResul
       return "找不到用户主目录，无法保存游戏数据。\n请设置 HOME 或 XDG_DATA_HOME 后重试。";
     case DataFolderStatus::kCannotCreate:
       return "无法创建或使用数据文件夹：\n" + data_dir + "\n" + g_strerror(result.error);
+    case DataFolderStatus::kSymlink:
+      return "数据文件夹或其上级文件夹是符号链接，不能使用：\n" + data_dir + "\n请删除该链接后重试。";
     case DataFolderStatus::kNotOurs:
       return "数据文件夹属于其他用户，不能使用：\n" + data_dir +
              "\n请以该用户身份运行，或删除此文件夹后重试。";

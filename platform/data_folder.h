@@ -27,6 +27,9 @@ DataEnvironment ReadDataEnvironment();
 struct DataLocations {
   std::string config_file;  // the config.ini to read (it may not exist)
   std::string data_dir;     // the "cef_temp/" folder to use, ending in "/"; "" when there is no place for it
+  // The topmost folder of data_dir's path that is the client's own (no slash at the end): data_dir itself beside the
+  // program, the "quellvarn" folder in the XDG place. The folders above it are the player's.
+  std::string own_root;
 };
 
 // Decides; looks at the disk only to see which files and folders exist and who owns them.
@@ -40,6 +43,7 @@ enum class DataFolderStatus {
   kNoHome,        // no home folder to put it under
   kCannotCreate,  // could not be made, or is not a folder
   kNotOurs,       // belongs to another user: its cookies are not ours to read or write
+  kSymlink,       // it, or one of the client's own folders leading to it, is a symbolic link
 };
 
 struct DataFolderResult {
@@ -48,8 +52,10 @@ struct DataFolderResult {
 };
 
 // Makes the folder with its missing parents (0700); an existing folder of ours is made 0700 (it holds cookies);
-// another user's folder is refused and left as it is.
-DataFolderResult PrepareDataFolder(const std::string& data_dir);
+// another user's folder is refused and left as it is. A symbolic link in place of the data folder or of a folder
+// between `own_root` and it is refused, never followed: it could lead the client to take over, and close, a folder
+// such as /tmp. Without `own_root` only the data folder itself is checked so.
+DataFolderResult PrepareDataFolder(const std::string& data_dir, const std::string& own_root = {});
 
 // The engine takes the home folder's real path for granted (it crashes without one). Where HOME, or the password
 // entry when HOME is unset, names no existing folder (system accounts use /nonexistent), HOME is set to `stand_in`,

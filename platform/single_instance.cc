@@ -32,7 +32,13 @@ std::string CleanStartupId(const std::string& raw) {
   return out;
 }
 
-bool SendActivate(const std::string& address, const std::string& startup_id) {
+enum class Activation {
+  kSent,
+  kNoAnswer,  // nobody listens, or the line did not go through
+  kStranger,  // another user listens on the name: it is told nothing
+};
+
+Activation SendActivate(const std::string& address, const std::string& startup_id) {
   auto client = base::GObjectPtr<GSocketClient>::Adopt(g_socket_client_new());
   g_socket_client_set_timeout(client.get(), 2);
   auto addr = AbstractAddress(address);
@@ -40,7 +46,17 @@ bool SendActivate(const std::string& address, const std::string& startup_id) {
   auto connection = base::GObjectPtr<GSocketConnection>::Adopt(
       g_socket_client_connect(client.get(), G_SOCKET_CONNECTABLE(addr.get()), nullptr, &raw_error));
   base::GErrorPtr error(raw_error);
-  if (!connection) return false;
+  if (!connection) return Activation::kNoAnswer;
+  // Any user of the machine can listen on an abstract name, and can reckon ours out: the startup id goes only to a
+  // listener of our own user. The credentials are the listener's, taken by the kernel when it began to listen.
+  GError* credentials_error = nullptr;
+  auto credentials = base::GObjectPtr<GCredentials>::Adopt(
+      g_socket_get_credentials(g_socket_connection_get_socket(connection.get()), &credentials_error));
+  base::GErrorPtr credentials_error_holder(credentials_error);
+  if (!credentials || g_credentials_get_unix_user(credentials.get(), nullptr) != geteuid()) {
+    g_io_stream_close(G_IO_STREAM(connection.get()), nullptr, nullptr);
+    return Activation::kStranger;
+  }
   std::string line = CleanStartupId(startup_id) + "\n";
   GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(connection.get()));
   gsize written = 0;
@@ -48,7 +64,7 @@ bool SendActivate(const std::string& address, const std::string& startup_id) {
   g_output_stream_write_all(out, line.data(), line.size(), &written, nullptr, &write_error);
   base::GErrorPtr write_error_holder(write_error);
   g_io_stream_close(G_IO_STREAM(connection.get()), nullptr, nullptr);
-  return written == line.size();
+  return written == line.size() ? Activation::kSent : Activation::kNoAnswer;
 }
 
 }  // namespace
@@ -69,8 +85,18 @@ std::string SingleInstance::AddressFor(const std::string& data_dir) {
 SingleInstance::Outcome SingleInstance::Claim(const std::string& data_dir, const std::string& startup_id,
                                               std::chrono::milliseconds patience) {
   const std::string lock_path = JoinPath(data_dir, kLockFileName);
-  int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return Outcome::kUnavailable;
+  // Never through a link, and never blocking (a FIFO in its place).
+  int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) {
+    // Something of another kind, or another user's file, in the lock's place would leave the data unguarded.
+    struct stat in_place {};
+    return lstat(lock_path.c_str(), &in_place) == 0 ? Outcome::kRefused : Outcome::kUnavailable;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+    close(fd);
+    return Outcome::kRefused;
+  }
   address_ = AddressFor(data_dir);
   const auto deadline = std::chrono::steady_clock::now() + patience;
   while (true) {
@@ -78,12 +104,18 @@ SingleInstance::Outcome SingleInstance::Claim(const std::string& data_dir, const
       lock_fd_ = fd;
       return Outcome::kFirst;
     }
-    if ((!address_.empty() && SendActivate(address_, startup_id)) || std::chrono::steady_clock::now() >= deadline) {
+    // A stranger on the name means the running client could not take it: it runs on, but cannot be called.
+    const Activation activation = address_.empty() ? Activation::kNoAnswer : SendActivate(address_, startup_id);
+    if (activation != Activation::kNoAnswer || std::chrono::steady_clock::now() >= deadline) {
       close(fd);
       return Outcome::kHandedOver;
     }
     std::this_thread::sleep_for(kRetry);
   }
+}
+
+std::string SingleInstance::LockRefusedMessage(const std::string& data_dir) {
+  return "数据文件夹中的锁文件无法使用：\n" + JoinPath(data_dir, kLockFileName) + "\n请删除它后重试。";
 }
 
 void SingleInstance::Listen(std::function<void(const std::string& startup_id)> on_activate) {

@@ -21,7 +21,8 @@ class SingleInstance {
   enum class Outcome {
     kFirst,        // this process holds the lock and listens
     kHandedOver,   // another client runs on this data folder and was asked to come to the front
-    kUnavailable,  // the lock file cannot be made: run without the guard
+    kUnavailable,  // the lock file cannot be made (no room for it): run without the guard
+    kRefused,      // something else is in the lock file's place (a link, a folder, another user's file)
   };
 
   SingleInstance() = default;
@@ -30,12 +31,16 @@ class SingleInstance {
   SingleInstance& operator=(const SingleInstance&) = delete;
 
   // `data_dir` must exist. A running client that does not answer within `patience` (it may be starting or
-  // ending) still counts as running: this start is handed over all the same.
+  // ending) still counts as running: this start is handed over all the same. The startup id is handed only to a
+  // listener of this user; another user's on the name is told nothing, and this start ends.
   Outcome Claim(const std::string& data_dir, const std::string& startup_id,
                 std::chrono::milliseconds patience = std::chrono::seconds(10));
 
   // After kFirst: every later start of the same user calls `on_activate` on the main loop with its startup id.
   void Listen(std::function<void(const std::string& startup_id)> on_activate);
+
+  // What the player is told after kRefused.
+  static std::string LockRefusedMessage(const std::string& data_dir);
 
   // The socket name of a data folder (for tests).
   static std::string AddressFor(const std::string& data_dir);

@@ -46,6 +46,11 @@ TEST(BridgeHosts, HostOfAnAddress) {
   EXPECT_EQ(comp::BridgeHostOf("http://[::1]:80/"), "[::1]:80");
   EXPECT_EQ(comp::BridgeHostOf("data:text/html,m=game"), "");
   EXPECT_EQ(comp::BridgeHostOf("file:///etc/passwd"), "");
+  // What GLib's parser lets through as a host but no browser would: there is no host to offer the bridge to.
+  for (const char* address : {"https://a%20b/", "https://a\\b/", "https://x\nhttps:/y/", "https://[::1%25eth0]/"}) {
+    EXPECT_EQ(comp::BridgeHostOf(address), "") << address;
+    EXPECT_FALSE(comp::IsBridgeAddress(address, {"a b", "a\\b", "x\nhttps", "::1%eth0", "[::1%eth0]"})) << address;
+  }
   // What it gives is allowed for that address and no other.
   for (const char* address : {"https://s1.game.test/x", "https://127.0.0.3:9000/", "http://[::1]:80/"}) {
     EXPECT_TRUE(comp::IsBridgeAddress(address, {comp::BridgeHostOf(address)})) << address;

@@ -5,7 +5,10 @@
 #include <string>
 
 #include "base/utf8.h"
+#include "bridge/bridge_hosts.h"
+#include "forms/config.h"
 #include "forms/game_title.h"
+#include "forms/routing_policy.h"
 #include "platform/ini_reader.h"
 #include "skin/markup/image_descriptor.h"
 #include "skin/markup/language_table.h"
@@ -250,6 +253,59 @@ void FuzzGameTitle(std::string_view bytes) {
     if (title) FUZZ_CHECK(IsValidUtf8(*title) && title->find('\0') == std::string::npos);
   }
   FUZZ_CHECK(forms::PercentDecodeTitleBytes(bytes).size() <= bytes.size());
+}
+
+namespace {
+
+void CheckRouting(std::string_view address, const forms::HostSettings& hosts) {
+  using forms::NavigationDecision;
+  const bool web = forms::IsWebAddress(address);
+  const forms::RoutingResult routed = forms::RouteLoginNavigation({address}, hosts);
+  // Only a web address with the game marker becomes a game window, whatever else it carries.
+  const bool game_marker = address.find("m=game") != std::string_view::npos;
+  FUZZ_CHECK((routed.decision == NavigationDecision::kOpenGame) == (game_marker && web));
+  if (routed.rule == forms::RoutingRule::kNoMarker) FUZZ_CHECK(routed.decision == NavigationDecision::kProceed);
+
+  // Pop-ups never load, nor reach the desktop, unless they are web addresses; the game's never reach the desktop.
+  const forms::PopupDecision login_popup = forms::DecideLoginPopup(address);
+  FUZZ_CHECK(!login_popup.load_in_place || web);
+  FUZZ_CHECK(!login_popup.open_in_system_browser || web);
+  const forms::PopupDecision game_popup = forms::DecideGamePopup(address);
+  FUZZ_CHECK(!game_popup.open_in_system_browser && (!game_popup.load_in_place || web));
+
+  // The bridge host of an address is a plain lower-case host[:port] that lets exactly that address's origin in.
+  const std::string host = comp::BridgeHostOf(address);
+  if (host.empty()) {
+    FUZZ_CHECK(!comp::IsBridgeAddress(address, {hosts.platform, hosts.payment, hosts.game}));
+    return;
+  }
+  FUZZ_CHECK(web);
+  // Nothing but what a host name, an IPv6 literal or a port is made of.
+  FUZZ_CHECK(host.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789.-_:[]") == std::string::npos);
+  FUZZ_CHECK(comp::IsBridgeAddress(address, {host}));
+  if (comp::IsBridgeAddress(address, {hosts.platform, hosts.payment, hosts.game})) {
+    FUZZ_CHECK(
+        comp::IsBridgeAddress(std::string("https://") + host + "/", {hosts.platform, hosts.payment, hosts.game}) ||
+        comp::IsBridgeAddress(std::string("http://") + host + "/", {hosts.platform, hosts.payment, hosts.game}));
+  }
+}
+
+}  // namespace
+
+// The whole input as an address under the built-in hosts; and, when its first line is a host value config.ini
+// would accept, the rest as an address under that value as every host.
+void FuzzRouting(std::string_view bytes) {
+  CheckRouting(bytes, forms::HostSettings{});
+  const auto newline = bytes.find('\n');
+  if (newline == std::string_view::npos) return;
+  std::string host(bytes.substr(0, newline));
+  if (!forms::IsPlainHost(host)) return;
+  for (char& c : host) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  forms::HostSettings hosts;
+  hosts.platform = hosts.payment = hosts.game = host;
+  CheckRouting(bytes.substr(newline + 1), hosts);
 }
 
 }  // namespace fuzz

@@ -14,6 +14,7 @@ void FuzzImageDescriptor(std::string_view bytes);
 void FuzzLanguageTable(std::string_view bytes);
 void FuzzIniReader(std::string_view bytes);
 void FuzzGameTitle(std::string_view bytes);
+void FuzzRouting(std::string_view bytes);
 // fuzz_bridge_targets.cc
 void FuzzNativeBridge(std::string_view bytes);
 void FuzzPageBridge(std::string_view bytes);
@@ -29,6 +30,7 @@ inline constexpr Target kTargets[] = {
     {"language_table", FuzzLanguageTable},
     {"ini_reader", FuzzIniReader},
     {"game_title", FuzzGameTitle},
+    {"routing", FuzzRouting},
     {"native_bridge", FuzzNativeBridge},
     {"page_bridge", FuzzPageBridge},
 };

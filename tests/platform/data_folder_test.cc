@@ -149,6 +149,48 @@ TEST_F(DataFolderTest, AnotherUsersFolderIsRefusedAndLeftAsItIs) {
   EXPECT_NE(message.find(dir.string()), std::string::npos) << message;
 }
 
+// A link where the client's own folders belong is refused and nothing is done through it: a link to /tmp must not
+// turn /tmp into a private folder of the client, nor get the client's data. The player's folders above may be links.
+TEST_F(DataFolderTest, LinksInPlaceOfTheClientsOwnFoldersAreRefusedAndNotFollowed) {
+  struct Case {
+    const char* name;
+    bool writable;
+    const char* link;  // made to point at "target"
+    const char* want_data;
+    DataFolderStatus want;
+  };
+  const Case cases[] = {
+      {"cef_temp beside the program", true, "prog/cef_temp", "prog/cef_temp/", DataFolderStatus::kSymlink},
+      {"cef_temp beside a read-only program", false, "prog/cef_temp", "prog/cef_temp/", DataFolderStatus::kSymlink},
+      {"cef_temp in the XDG place", false, "home/.local/share/quellvarn/cef_temp",
+       "home/.local/share/quellvarn/cef_temp/", DataFolderStatus::kSymlink},
+      {"the client's XDG folder", false, "home/.local/share/quellvarn", "home/.local/share/quellvarn/cef_temp/",
+       DataFolderStatus::kSymlink},
+      {"the player's own share folder", false, "home/.local/share", "home/.local/share/quellvarn/cef_temp/",
+       DataFolderStatus::kReady},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_);
+    SetUp();
+    // World-writable and sticky, as /tmp is.
+    const fs::path target = root_ / "target";
+    fs::create_directories(target);
+    ASSERT_EQ(chmod(target.c_str(), 01777), 0);
+    fs::create_directories((root_ / c.link).parent_path());
+    fs::create_directory_symlink(target, root_ / c.link);
+
+    const platform::DataLocations got = platform::LocateData(Env(c.writable));
+    EXPECT_EQ(got.data_dir, At(c.want_data));
+    const platform::DataFolderResult result = platform::PrepareDataFolder(got.data_dir, got.own_root);
+    EXPECT_EQ(result.status, c.want);
+    if (c.want == DataFolderStatus::kReady) continue;
+    EXPECT_EQ(ModeOf(target), 01777u);
+    EXPECT_TRUE(fs::is_empty(target));
+    EXPECT_NE(platform::DataFolderMessage(got.data_dir, result).find(got.data_dir), std::string::npos);
+  }
+}
+
 TEST_F(DataFolderTest, FoldersThatCannotBeMadeAreReportedWithTheReason) {
   Touch(root_ / "home/file");
   for (const std::string& dir : {At("home/file/"), At("home/file/quellvarn/cef_temp/")}) {

@@ -1,0 +1,3 @@
+#include "tests/fuzz/fuzz_targets.h"
+
+FUZZ_TARGET_MAIN(FuzzRouting)
