@@ -35,7 +35,7 @@ std::string InitiatorOf(WebKitURIRequest* request) {
 }
 
 // What the engine tells of a navigation or a pop-up; nullopt when its address is too long to take.
-std::optional<NavigationRequest> ReadNavigationAction(WebKitWebView* view, WebKitNavigationAction* action) {
+std::optional<NavigationRequest> ReadNavigationAction(WebKitNavigationAction* action) {
   WebKitURIRequest* uri_request = action ? webkit_navigation_action_get_request(action) : nullptr;
   auto url = BoundedAddress(uri_request ? webkit_uri_request_get_uri(uri_request) : nullptr);
   if (!url) return std::nullopt;
@@ -45,7 +45,6 @@ std::optional<NavigationRequest> ReadNavigationAction(WebKitWebView* view, WebKi
   request.user_gesture = action && webkit_navigation_action_is_user_gesture(action);
   request.type = action ? webkit_navigation_action_get_navigation_type(action) : WEBKIT_NAVIGATION_TYPE_OTHER;
   request.initiator = InitiatorOf(uri_request);
-  request.page = BoundedAddress(webkit_web_view_get_uri(view)).value_or(std::string());
   return request;
 }
 
@@ -444,7 +443,7 @@ bool BrowserHandler::IsDevToolsOpenFor(Browser* browser) const {
 }
 
 void BrowserHandler::HandlePopup(Browser* browser, WebKitNavigationAction* action) {
-  std::optional<NavigationRequest> popup = ReadNavigationAction(browser, action);
+  std::optional<NavigationRequest> popup = ReadNavigationAction(action);
   if (!main_browser_ || !popup || popup->url.empty()) return;
   bool open = delegate_ ? delegate_->OnBeforePopup(browser, *popup) : true;
   // The answer may have closed the browser; load only into one that is still there.
@@ -493,7 +492,7 @@ gboolean BrowserHandler::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecisio
     return TRUE;
   }
 
-  std::optional<NavigationRequest> request = ReadNavigationAction(view, action);
+  std::optional<NavigationRequest> request = ReadNavigationAction(action);
   // An address beyond the limit goes nowhere, whoever asks for it.
   bool cancel = !request;
   if (request && handler->delegate_) {

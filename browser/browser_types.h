@@ -38,8 +38,6 @@ struct NavigationRequest {
   // The address of the document that started it: the request's referrer, which a page can shorten or withhold but
   // not forge. Empty when unknown (the page asked for no referrer; the client's own loads).
   std::string initiator;
-  // The address of the document the browser shows now (its main frame).
-  std::string page;
 };
 
 // What was under the mouse when the context menu was asked for (before-context-menu, context-menu-command).

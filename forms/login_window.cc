@@ -64,13 +64,13 @@ void LoginWindow::ReleasePage() {
 bool LoginWindow::OnBeforeNavigate(const comp::FrameInfo& frame, const comp::NavigationRequest& request,
                                    bool is_redirect) {
   const RoutingResult result =
-      RouteLoginNavigation({request.url, frame.is_main, is_redirect, request.initiator, request.page}, hosts_);
+      RouteLoginNavigation({request.url, frame.is_main, is_redirect, request.initiator}, hosts_);
   if (result.decision == NavigationDecision::kOpenGame) start_window_.PostOpenGame(request.url, request.user_gesture);
   return result.decision != NavigationDecision::kProceed;
 }
 
 bool LoginWindow::OnLinkClick(const comp::NavigationRequest& popup) {
-  const PopupDecision decision = DecideLoginPopup({popup.url, popup.initiator, popup.page, popup.user_gesture}, hosts_);
+  const PopupDecision decision = DecideLoginPopup({popup.url, popup.initiator, popup.user_gesture}, hosts_);
   // The desktop gets a few of the pop-ups the player asked for, however often a page asks.
   if (decision.open_in_system_browser && system_browser_opens_.Allow()) services_.OpenInSystemBrowser(popup.url);
   return decision.load_in_place;

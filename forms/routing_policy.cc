@@ -62,8 +62,6 @@ struct Origin {
   bool https;
   std::string host;
   unsigned port;
-
-  bool operator==(const Origin&) const = default;
 };
 
 std::optional<Origin> OriginOf(std::string_view address) {
@@ -106,7 +104,7 @@ RoutingResult RouteLoginNavigation(const NavigationRequest& request, const HostS
   if (Contains(address, "m=game")) {
     // Only a web address becomes a game window; a data:, about: or custom-scheme address with the marker is dropped,
     // and so is one that a frame of another site (or a document that hides its origin) sends.
-    const bool opens = IsWebAddress(address) && IsTrustedInitiator(request.initiator, request.page, hosts);
+    const bool opens = IsWebAddress(address) && IsTrustedInitiator(request.initiator, hosts);
     return {opens ? NavigationDecision::kOpenGame : NavigationDecision::kCancel, RoutingRule::kGameMarker};
   }
   if (Contains(address, "mg/s/new_server/")) return {NavigationDecision::kCancel, RoutingRule::kNewServerMarker};
@@ -140,17 +138,13 @@ bool IsConfiguredHostAddress(std::string_view address, const HostSettings& hosts
   return false;
 }
 
-bool IsTrustedInitiator(std::string_view initiator, std::string_view page, const HostSettings& hosts) {
-  const auto origin = OriginOf(initiator);
-  if (!origin) return false;
-  if (IsConfiguredHostAddress(initiator, hosts)) return true;
-  const auto page_origin = OriginOf(page);
-  return page_origin && *page_origin == *origin;
+bool IsTrustedInitiator(std::string_view initiator, const HostSettings& hosts) {
+  return IsConfiguredHostAddress(initiator, hosts);
 }
 
 PopupDecision DecideLoginPopup(const PopupRequest& popup, const HostSettings& hosts) {
   if (!IsWebAddress(popup.address)) return {false, false};
-  return {popup.user_gesture, IsTrustedInitiator(popup.initiator, popup.page, hosts)};
+  return {popup.user_gesture, IsTrustedInitiator(popup.initiator, hosts)};
 }
 
 PopupDecision DecideGamePopup(std::string_view address) { return {false, IsWebAddress(address)}; }

@@ -39,8 +39,6 @@ struct NavigationRequest {
   // The address of the document that started the navigation (the request's referrer); empty when unknown, as when
   // the page asked for no referrer.
   std::string_view initiator = {};
-  // The address of the document the login view shows.
-  std::string_view page = {};
 };
 
 struct RoutingResult {
@@ -61,14 +59,14 @@ bool IsWebAddress(std::string_view address);
 bool IsConfiguredHostAddress(std::string_view address, const HostSettings& hosts);
 
 // True when a document at `initiator` may send the login view to a game or load its pop-ups there: a document of a
-// configured host, or of the origin of the login view's own page (its main frame and the frames that share its
-// origin). An embedded frame of another site, or a document that hides where it comes from, is not.
-bool IsTrustedInitiator(std::string_view initiator, std::string_view page, const HostSettings& hosts);
+// configured host (the login page and the platform's own frames). An embedded frame of another site, or a document
+// that hides where it comes from, is not; nor is another site's page that took the login view's place (the engine
+// lets a frame of another site navigate the main frame).
+bool IsTrustedInitiator(std::string_view initiator, const HostSettings& hosts);
 
 struct PopupRequest {
   std::string_view address;
   std::string_view initiator;  // the document that asked for the pop-up; empty when unknown
-  std::string_view page;       // the document the login view shows
   bool user_gesture = false;   // the player's click or key press led to it
 };
 

@@ -249,7 +249,6 @@ TEST_F(BrowserControlTest, PopupsNeverOpenWindowsAndGoThroughLinkClick) {
     control->AttachLinkClick([&](const comp::NavigationRequest& popup) {
       clicks.push_back(popup.url);
       initiators.push_back(popup.initiator);
-      EXPECT_EQ(popup.page, g_server->Url("/popup.html"));
       return open_it;
     });
     std::string page = g_server->Url("/popup.html");

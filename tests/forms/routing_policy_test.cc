@@ -81,8 +81,7 @@ TEST(RoutingPolicy, DecidesEveryRowInOrderForFramesAndRedirectsAlike) {
   for (const auto& c : kCases) {
     for (const bool main_frame : {true, false}) {
       for (const bool redirect : {false, true}) {
-        const auto result =
-            forms::RouteLoginNavigation({c.address, main_frame, redirect, kLoginPage, kLoginPage}, hosts);
+        const auto result = forms::RouteLoginNavigation({c.address, main_frame, redirect, kLoginPage}, hosts);
         EXPECT_EQ(result.decision, c.decision) << c.address << " main_frame=" << main_frame << " redirect=" << redirect;
         EXPECT_EQ(result.rule, c.rule) << c.address;
       }
@@ -96,7 +95,7 @@ TEST(RoutingPolicy, HostsWithPortsAndEmptySettings) {
   hosts.payment = "127.0.0.2:8443";
   hosts.game = "127.0.0.3:8443";
   const char* login = "https://127.0.0.1:8443/game/s/wdAccess/";
-  EXPECT_EQ(forms::RouteLoginNavigation({"https://127.0.0.3:8443/?m=game", true, false, login, login}, hosts).decision,
+  EXPECT_EQ(forms::RouteLoginNavigation({"https://127.0.0.3:8443/?m=game", true, false, login}, hosts).decision,
             kOpenGame);
   EXPECT_EQ(forms::RouteLoginNavigation({"https://127.0.0.1:8443/kefu/"}, hosts).rule, RoutingRule::kSupportMarker);
   EXPECT_EQ(forms::RouteLoginNavigation({"https://127.0.0.2:8443/pay"}, hosts).decision, kCancel);
@@ -108,56 +107,51 @@ TEST(RoutingPolicy, HostsWithPortsAndEmptySettings) {
   hosts.game = "";
   hosts.platform = "";
   EXPECT_EQ(forms::RouteLoginNavigation({"https://x.test/kefu/AboutUs"}, hosts).decision, kProceed);
-  EXPECT_EQ(
-      forms::RouteLoginNavigation({"https://x.test/?m=game", true, false, "https://x.test/a", "https://x.test/"}, hosts)
-          .decision,
-      kOpenGame);
-  EXPECT_FALSE(forms::IsConfiguredHostAddress("https://x.test/", hosts)) << "an empty host is no host";
+  // Nor can any document be trusted to open a game.
+  EXPECT_EQ(forms::RouteLoginNavigation({"https://x.test/?m=game", true, false, "https://x.test/a"}, hosts).decision,
+            kCancel);
+  EXPECT_FALSE(forms::IsConfiguredHostAddress("https://x.test/", hosts));
 }
 
-// Who may send the login view to a game: the documents of the configured hosts and their subdomains, and those of
-// the login view's own page. A frame of another site may not, however it dresses its address.
-TEST(RoutingPolicy, OnlyTrustedDocumentsOpenGames) {
+// Who may send the login view to a game: the documents of the configured hosts and their subdomains. A frame of
+// another site may not, however it dresses its address, and neither may another site's page that took the login
+// view's place.
+TEST(RoutingPolicy, OnlyDocumentsOfTheConfiguredHostsOpenGames) {
   const auto hosts = TestHosts();
   const struct {
     const char* initiator;
-    const char* page;
     bool opens;
   } cases[] = {
-      {kLoginPage, kLoginPage, true},
-      {"https://www.plat.test/", "https://elsewhere.test/", true},  // a frame of the platform on another page
-      {"https://pay.plat.test/frame", kLoginPage, true},
-      {"https://s1.play.quell.test/frame", kLoginPage, true},  // a subdomain of a configured host
-      {"HTTPS://WWW.PLAT.TEST/x", kLoginPage, true},
-      {"http://www.plat.test/x", kLoginPage, true},                // no port configured: the scheme's own
-      {"https://partner.test/a", "https://partner.test/b", true},  // the page's own origin
-      {"https://ads.test/frame", kLoginPage, false},
-      {"", kLoginPage, false},  // the frame withheld its referrer
-      {"about:blank", kLoginPage, false},
-      {"data:text/html,x", kLoginPage, false},
-      {"https://evilplay.quell.test/", kLoginPage, false},
-      {"https://play.quell.test.evil.test/", kLoginPage, false},
-      {"https://play.quell.test@evil.test/", kLoginPage, false},
-      {"https://evil.test/?u=https://www.plat.test/", kLoginPage, false},
-      {"https://evil.test\\@www.plat.test/", kLoginPage, false},
-      {"https://www.plat.test:8443/", kLoginPage, false},
-      {"https://www.plat.test:x/", kLoginPage, false},
-      {"https://partner.test:444/a", "https://partner.test/b", false},
-      {"http://partner.test/a", "https://partner.test/b", false},
-      {"https://partner.test/a", "", false},
+      {kLoginPage, true},
+      {"https://pay.plat.test/frame", true},
+      {"https://s1.play.quell.test/frame", true},  // a subdomain of a configured host
+      {"HTTPS://WWW.PLAT.TEST/x", true},
+      {"http://www.plat.test/x", true},  // no port configured: the scheme's own
+      {"https://ads.test/frame", false},
+      {"", false},  // the frame withheld its referrer
+      {"about:blank", false},
+      {"data:text/html,x", false},
+      {"https://evilplay.quell.test/", false},
+      {"https://play.quell.test.evil.test/", false},
+      {"https://play.quell.test@evil.test/", false},
+      {"https://evil.test/?u=https://www.plat.test/", false},
+      {"https://evil.test\\@www.plat.test/", false},
+      {"https://www.plat.test:8443/", false},
+      {"https://www.plat.test:x/", false},
+      {"https://[::1]/", false},
   };
   for (const auto& c : cases) {
     const auto result =
-        forms::RouteLoginNavigation({"https://play.quell.test/s?m=game", false, false, c.initiator, c.page}, hosts);
-    EXPECT_EQ(result.decision, c.opens ? kOpenGame : kCancel) << c.initiator << " on " << c.page;
+        forms::RouteLoginNavigation({"https://play.quell.test/s?m=game", false, false, c.initiator}, hosts);
+    EXPECT_EQ(result.decision, c.opens ? kOpenGame : kCancel) << c.initiator;
     EXPECT_EQ(result.rule, RoutingRule::kGameMarker);
   }
 
   forms::HostSettings ported = hosts;
   ported.platform = "127.0.0.1:8443";
-  EXPECT_TRUE(forms::IsTrustedInitiator("https://127.0.0.1:8443/login", "", ported));
-  EXPECT_FALSE(forms::IsTrustedInitiator("https://127.0.0.1:9443/frame", "", ported));
-  EXPECT_FALSE(forms::IsTrustedInitiator("https://127.0.0.1/frame", "", ported));
+  EXPECT_TRUE(forms::IsTrustedInitiator("https://127.0.0.1:8443/login", ported));
+  EXPECT_FALSE(forms::IsTrustedInitiator("https://127.0.0.1:9443/frame", ported));
+  EXPECT_FALSE(forms::IsTrustedInitiator("https://127.0.0.1/frame", ported));
 }
 
 // A pop-up loads in place only for a trusted document and reaches the desktop only with the player's gesture.
@@ -179,7 +173,7 @@ TEST(LoginPopup, InPlaceForTrustedDocumentsAndToTheDesktopOnlyWithAGesture) {
       {"file:///etc/passwd", kLoginPage, true, false, false},
   };
   for (const auto& c : cases) {
-    const auto popup = forms::DecideLoginPopup({c.address, c.initiator, kLoginPage, c.gesture}, hosts);
+    const auto popup = forms::DecideLoginPopup({c.address, c.initiator, c.gesture}, hosts);
     EXPECT_EQ(popup.open_in_system_browser, c.system_browser) << c.address << " from " << c.initiator;
     EXPECT_EQ(popup.load_in_place, c.in_place) << c.address << " from " << c.initiator;
   }
@@ -229,7 +223,7 @@ TEST(LoginPopup, OnlyWebAddressesLeaveTheClient) {
       {"", false},
   };
   for (const auto& c : cases) {
-    const auto popup = forms::DecideLoginPopup({c.address, kLoginPage, kLoginPage, true}, TestHosts());
+    const auto popup = forms::DecideLoginPopup({c.address, kLoginPage, true}, TestHosts());
     EXPECT_EQ(popup.open_in_system_browser, c.web) << c.address;
     EXPECT_EQ(popup.load_in_place, c.web) << c.address;
     // The game window loads web pop-ups in place and never hands anything to the desktop.

@@ -69,7 +69,6 @@ class FakeBrowser : public ui::Control, public comp::BrowserView {
     request.url = url;
     request.user_gesture = user_gesture;
     request.initiator = initiator;
-    request.page = kLoginPage;
     return before_navigate && before_navigate(nullptr, comp::FrameInfo{}, request, false);
   }
   // True: the pop-up's address is loaded in place.
@@ -78,7 +77,6 @@ class FakeBrowser : public ui::Control, public comp::BrowserView {
     popup.url = url;
     popup.user_gesture = user_gesture;
     popup.initiator = initiator;
-    popup.page = kLoginPage;
     return link_click && link_click(popup);
   }
   // The page calls a native function; the reply, or nothing when no function has that name.

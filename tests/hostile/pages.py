@@ -92,6 +92,9 @@ async function longtitle() {
 // (frames are in the page's body).
 function foreigngame() { report('login', 'foreigngame'); }
 
+// A frame of another site sends the whole login view to its own page, which then asks for a game.
+function takeover() { report('login', 'takeover'); }
+
 // A frame of another site covers the page and asks for pop-ups: on load, and when the player clicks it.
 function lookalike() {
   setInterval(() => report('alive', location.pathname.replace(/\//g, '_')), 300);
@@ -110,8 +113,8 @@ function trap() {
   setTimeout(() => { location.href = GAME; }, 200);
 }
 
-const scenes = {bridge, popups, fullscreen, hog, netcrash, after: netcrash, longtitle, foreigngame, lookalike, chain,
-                manygames, trap};
+const scenes = {bridge, popups, fullscreen, hog, netcrash, after: netcrash, longtitle, foreigngame, takeover, lookalike,
+                chain, manygames, trap};
 addEventListener('load', () => (scenes[Q.get('token')] || (() => report('no-scene')))());
 """
 
@@ -150,6 +153,8 @@ def site_pages(site):
                     % (site.address(0, "/framego?to=/evil/%3Fm%3Dgame%7CEvil%7CA"),
                        site.address(0, "/framego?to=/evil2/%3Fm%3Dgame%7CEvil%7CB&noref=1"),
                        urllib.parse.quote(site.address(3, "/play/?m=game|Hostile|Test"), safe="")))
+        elif token == "takeover":
+            body = "<iframe src='%s'></iframe>" % site.address(0, "/takeframe")
         elif token == "lookalike":
             body = ("<iframe style='position:fixed;left:0;top:0;width:100%%;height:100%%;border:0' src='%s'></iframe>"
                     % site.address(0, "/lookframe"))
@@ -202,6 +207,12 @@ report('ready', 'game');
                   % (json.dumps(q["to"][0]), int(q.get("wait", ["300"])[0])))
         return _page(COMMON + script, head=head)
 
+    def takeframe(address, query):
+        return _page(COMMON + "setTimeout(() => { top.location = '/taken'; }, 300);")
+
+    def taken(address, query):
+        return _page(COMMON + "report('taken', location.host).then(() => { location.href = '/evil3/?m=game|Evil|C'; });")
+
     def lookframe(address, query):
         return _page(_vars(address, site.port, site.foreign_port) + COMMON + r"""
 window.open(FOREIGN + '/lookalike?auto');
@@ -221,4 +232,5 @@ report('lookframe', 'ready');
 
     return {"/game/s/wdAccess/": login, "/frame": frame, "/flood": flood, "/play/": play, "/play2/": play2,
             "/fsgame/": fsgame, "/pay/": empty, "/framego": framego, "/lookframe": lookframe, "/lookalike": empty,
-            "/evil/": empty, "/evil2/": empty, "/chain": chain, "/long/": empty}
+            "/evil/": empty, "/evil2/": empty, "/evil3/": empty,
+            "/takeframe": takeframe, "/taken": taken, "/chain": chain, "/long/": empty}

@@ -227,6 +227,15 @@ class HostileTest(unittest.TestCase):
         self.assertFalse([p for p in paths if p.startswith(("/evil/", "/evil2/"))], paths)
         self.close(client)
 
+        # A frame of another site sends the whole login view to its own page (the engine lets it), and that page
+        # asks for a game: refused all the same.
+        self.mark = len(self.site.requests)
+        client = self.start("takeover")
+        self.wait_report("taken", "127.0.0.1:%d" % self.site.foreign_port)
+        self.assert_no_game_window_for(client, 3.0)
+        self.assertFalse([p for p in self.site.requests[self.mark:] if p.startswith("/evil3/")])
+        self.close(client)
+
     def test_pop_ups_of_a_foreign_frame_never_replace_the_login_page(self):
         client = self.start("lookalike")
         login = self.login_view(client)
