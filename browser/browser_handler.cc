@@ -18,6 +18,36 @@ constexpr char kCommandIdKey[] = "qv-context-command-id";
 
 std::string Str(const char* s) { return s ? std::string(s) : std::string(); }
 
+// An address the engine hands over, or nullopt when it is longer than any address the client takes: measured
+// without reading past the limit, and never copied.
+std::optional<std::string> BoundedAddress(const char* address) {
+  if (!address) return std::string();
+  const std::size_t length = strnlen(address, kMaxAddressLength + 1);
+  if (length > kMaxAddressLength) return std::nullopt;
+  return std::string(address, length);
+}
+
+// The referrer of a request: the address of the document that started it, or empty.
+std::string InitiatorOf(WebKitURIRequest* request) {
+  SoupMessageHeaders* headers = request ? webkit_uri_request_get_http_headers(request) : nullptr;
+  const char* referrer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+  return BoundedAddress(referrer).value_or(std::string());
+}
+
+// What the engine tells of a navigation or a pop-up; nullopt when its address is too long to take.
+std::optional<NavigationRequest> ReadNavigationAction(WebKitNavigationAction* action) {
+  WebKitURIRequest* uri_request = action ? webkit_navigation_action_get_request(action) : nullptr;
+  auto url = BoundedAddress(uri_request ? webkit_uri_request_get_uri(uri_request) : nullptr);
+  if (!url) return std::nullopt;
+  NavigationRequest request;
+  request.url = std::move(*url);
+  request.method = uri_request ? Str(webkit_uri_request_get_http_method(uri_request)) : std::string();
+  request.user_gesture = action && webkit_navigation_action_is_user_gesture(action);
+  request.type = action ? webkit_navigation_action_get_navigation_type(action) : WEBKIT_NAVIGATION_TYPE_OTHER;
+  request.initiator = InitiatorOf(uri_request);
+  return request;
+}
+
 ContextMenuParams MakeContextMenuParams(WebKitHitTestResult* hit) {
   ContextMenuParams params;
   if (!hit) return params;
@@ -412,11 +442,20 @@ bool BrowserHandler::IsDevToolsOpenFor(Browser* browser) const {
   return record && record->devtools && record->devtools->IsOpen();
 }
 
-void BrowserHandler::HandlePopup(Browser* browser, const std::string& target_url) {
-  if (!main_browser_ || target_url.empty()) return;
-  bool open = delegate_ ? delegate_->OnBeforePopup(browser, target_url) : true;
+void BrowserHandler::HandlePopup(Browser* browser, WebKitNavigationAction* action) {
+  std::optional<NavigationRequest> popup = ReadNavigationAction(action);
+  if (!main_browser_ || !popup || popup->url.empty()) return;
+  bool open = delegate_ ? delegate_->OnBeforePopup(browser, *popup) : true;
   // The answer may have closed the browser; load only into one that is still there.
-  if (open && main_browser_) webkit_web_view_load_uri(main_browser_, target_url.c_str());
+  if (!open || !main_browser_) return;
+  // Loaded as the asking document's own navigation: its referrer goes with it, so the page's navigation rules see
+  // who started it.
+  auto request = base::GObjectPtr<WebKitURIRequest>::Adopt(webkit_uri_request_new(popup->url.c_str()));
+  if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request.get());
+      headers && !popup->initiator.empty()) {
+    soup_message_headers_replace(headers, "Referer", popup->initiator.c_str());
+  }
+  webkit_web_view_load_request(main_browser_, request.get());
 }
 
 void BrowserHandler::AppendContextMenuCommand(WebKitContextMenu* model, const std::string& label, int command_id) {
@@ -433,8 +472,7 @@ void BrowserHandler::AppendContextMenuCommand(WebKitContextMenu* model, const st
 
 GtkWidget* BrowserHandler::OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self) {
   auto guard = static_cast<BrowserHandler*>(self)->weak_from_this().lock();
-  WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
-  static_cast<BrowserHandler*>(self)->HandlePopup(view, request ? Str(webkit_uri_request_get_uri(request)) : "");
+  static_cast<BrowserHandler*>(self)->HandlePopup(view, action);
   return nullptr;  // never a new window
 }
 
@@ -446,28 +484,23 @@ gboolean BrowserHandler::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecisio
   auto guard = handler->weak_from_this().lock();
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  WebKitURIRequest* uri_request = action ? webkit_navigation_action_get_request(action) : nullptr;
-  std::string url = uri_request ? Str(webkit_uri_request_get_uri(uri_request)) : std::string();
 
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     // A target=_blank link: the pop-up rule decides; the engine never opens the window.
     webkit_policy_decision_ignore(decision);
-    handler->HandlePopup(view, url);
+    handler->HandlePopup(view, action);
     return TRUE;
   }
 
-  bool cancel = false;
-  if (handler->delegate_) {
-    NavigationRequest request;
-    request.url = url;
-    request.method = uri_request ? Str(webkit_uri_request_get_http_method(uri_request)) : std::string();
-    request.user_gesture = action && webkit_navigation_action_is_user_gesture(action);
-    request.type = action ? webkit_navigation_action_get_navigation_type(action) : WEBKIT_NAVIGATION_TYPE_OTHER;
+  std::optional<NavigationRequest> request = ReadNavigationAction(action);
+  // An address beyond the limit goes nowhere, whoever asks for it.
+  bool cancel = !request;
+  if (request && handler->delegate_) {
     FrameInfo frame;
     frame.name = action ? Str(webkit_navigation_action_get_frame_name(action)) : std::string();
     frame.is_main = frame.name.empty();
     bool is_redirect = action && webkit_navigation_action_is_redirect(action);
-    cancel = handler->delegate_->OnBeforeBrowse(view, frame, request, is_redirect);
+    cancel = handler->delegate_->OnBeforeBrowse(view, frame, *request, is_redirect);
   }
   if (cancel) webkit_policy_decision_ignore(decision);
   else webkit_policy_decision_use(decision);
@@ -505,7 +538,7 @@ gboolean BrowserHandler::OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event
   if (event != WEBKIT_LOAD_COMMITTED) record->failed_before_commit = true;
   int code = error ? error->code : 0;
   std::string text = error && error->message ? error->message : "";
-  std::string failed_url = Str(uri);
+  std::string failed_url = BoundedAddress(uri).value_or(std::string());
   auto keep = record->view;
   handler->PostToDelegate([keep, code, text, failed_url](HandlerDelegate* d) {
     d->OnLoadError(keep.get(), FrameInfo{}, code, text, failed_url);
@@ -529,7 +562,7 @@ gboolean BrowserHandler::OnLoadFailedWithTlsErrors(WebKitWebView* view, const ch
   if (!record || !handler->delegate_) return FALSE;
   record->failed_before_commit = true;
   auto keep = record->view;
-  std::string failed_url = Str(uri);
+  std::string failed_url = BoundedAddress(uri).value_or(std::string());
   handler->PostToDelegate([keep, failed_url](HandlerDelegate* d) {
     d->OnMainFrameLoadFailed(keep.get(), PageErrorKind::kCertificate, failed_url);
   });
@@ -550,7 +583,7 @@ void BrowserHandler::OnWebProcessTerminated(WebKitWebView* view, WebKitWebProces
 void BrowserHandler::OnUriChanged(WebKitWebView* view, GParamSpec*, gpointer self) {
   auto* handler = static_cast<BrowserHandler*>(self);
   auto keep = base::GObjectPtr<WebKitWebView>::Retain(view);
-  std::string url = Str(webkit_web_view_get_uri(view));
+  std::string url = BoundedAddress(webkit_web_view_get_uri(view)).value_or(std::string());
   handler->PostToDelegate([keep, url](HandlerDelegate* d) { d->OnAddressChange(keep.get(), FrameInfo{}, url); });
 }
 

@@ -45,8 +45,9 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
     virtual void OnLoadEnd(Browser* browser, const FrameInfo& frame, int http_status_code) = 0;
     virtual void OnLoadError(Browser* browser, const FrameInfo& frame, int error_code, const std::string& error_text,
                              const std::string& failed_url) = 0;
-    // A pop-up request with a non-empty target address; true loads it in the main browser.  (sync)
-    virtual bool OnBeforePopup(Browser* browser, const std::string& target_url) = 0;
+    // A pop-up request with a non-empty target address (popup.url); true loads it in the main browser, as a
+    // navigation started by the document that asked for the pop-up.  (sync)
+    virtual bool OnBeforePopup(Browser* browser, const NavigationRequest& popup) = 0;
     virtual bool OnAfterCreated(Browser* browser) = 0;
     virtual void OnBeforeClose(Browser* browser) = 0;
     // True cancels the navigation.  (sync)
@@ -129,7 +130,7 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
   void RunAfterCreated(Browser* browser);
   void RunBeforeClose(Browser* browser);
   void StartClose(Record& record);
-  void HandlePopup(Browser* browser, const std::string& target_url);
+  void HandlePopup(Browser* browser, WebKitNavigationAction* action);
   template <typename F>
   void PostToDelegate(F&& f);
 

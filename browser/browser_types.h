@@ -4,6 +4,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@ namespace comp {
 // A browser is one engine view.
 using Browser = WebKitWebView;
 
+// Addresses longer than this (the common browser limit, 2 MiB) are refused where they come in, before anything
+// copies or reads them: a page cannot make the client copy, search or show an address of tens of megabytes.
+inline constexpr std::size_t kMaxAddressLength = 2 * 1024 * 1024;
+
 // The frame an event concerns. The engine's UI process sees frames only by name: navigation decisions carry the
 // target frame's name (empty for the main frame, and also for an unnamed sub-frame, which therefore counts as
 // main), address and load events concern the main frame only.
@@ -23,12 +28,16 @@ struct FrameInfo {
   std::string name;
 };
 
-// A navigation about to happen (before-navigate).
+// A navigation about to happen (before-navigate), or a pop-up that a page asks for (link-click: `url` is its
+// target address).
 struct NavigationRequest {
   std::string url;
   std::string method;
   bool user_gesture = false;
   WebKitNavigationType type = WEBKIT_NAVIGATION_TYPE_OTHER;
+  // The address of the document that started it: the request's referrer, which a page can shorten or withhold but
+  // not forge. Empty when unknown (the page asked for no referrer; the client's own loads).
+  std::string initiator;
 };
 
 // What was under the mouse when the context menu was asked for (before-context-menu, context-menu-command).

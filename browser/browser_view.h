@@ -17,7 +17,8 @@ class Control;
 
 namespace comp {
 
-using OnLinkClickEvent = std::function<bool(const std::string& target_url)>;
+// A pop-up request: popup.url is its target address. True loads it in the browser's own main frame.
+using OnLinkClickEvent = std::function<bool(const NavigationRequest& popup)>;
 using OnLoadEndEvent = std::function<void(int http_status_code)>;
 using OnBeforeNavigateEvent =
     std::function<bool(Browser* browser, const FrameInfo& frame, const NavigationRequest& request, bool is_redirect)>;

@@ -264,8 +264,8 @@ void CefControlBase::OnLoadError(Browser*, const FrameInfo&, int error_code, con
   if (cb_load_error_) Fire(cb_load_error_, error_code, error_text, failed_url);
 }
 
-bool CefControlBase::OnBeforePopup(Browser*, const std::string& target_url) {
-  return cb_link_click_ ? Fire(cb_link_click_, target_url) : false;
+bool CefControlBase::OnBeforePopup(Browser*, const NavigationRequest& popup) {
+  return cb_link_click_ ? Fire(cb_link_click_, popup) : false;
 }
 
 void CefControlBase::SetPageFullscreenAllowed(bool allowed) {

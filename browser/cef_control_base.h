@@ -138,7 +138,7 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   void OnLoadEnd(Browser* browser, const FrameInfo& frame, int http_status_code) override;
   void OnLoadError(Browser* browser, const FrameInfo& frame, int error_code, const std::string& error_text,
                    const std::string& failed_url) override;
-  bool OnBeforePopup(Browser* browser, const std::string& target_url) override;
+  bool OnBeforePopup(Browser* browser, const NavigationRequest& popup) override;
   bool OnAfterCreated(Browser* browser) override;
   void OnBeforeClose(Browser* browser) override;
   bool OnBeforeBrowse(Browser* browser, const FrameInfo& frame, const NavigationRequest& request,

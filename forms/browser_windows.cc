@@ -24,6 +24,7 @@ class Engine : public ProgramServices {
   void TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) override {
     comp::CefManager::Instance().TrustCertificateForHosts(pem_file, hosts);
   }
+  void WriteLogLine(const std::string& line) override { comp::CefManager::Instance().WriteLogLine(line); }
 };
 
 class Windows : public EngineWindows {

@@ -54,6 +54,8 @@ class AppServices {
   virtual void TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) = 0;
   // Hands an http or https address to the desktop's browser.
   virtual void OpenInSystemBrowser(const std::string& url) = 0;
+  // Appends a line to the engine's log (cef.log): never an address, a token or a page's text.
+  virtual void WriteLogLine(const std::string& line) = 0;
 };
 
 }  // namespace forms

@@ -33,6 +33,19 @@ std::optional<unsigned> ScanHex(std::string_view field) {
   return negative ? 0u - value : value;
 }
 
+// Decoding more of a part than this cannot add to the first kGameTitleLimit characters, unless the part pads them
+// with escapes that decode to nothing: a character takes at most 4 bytes in a code page, a byte at most 3 narrowed
+// characters ("%xx"), and a narrowed character at most 4 bytes of the address.
+constexpr std::size_t kPartDecodeLimit = (kGameTitleLimit + 1) * 4 * 3 * 4;
+
+// The first kPartDecodeLimit bytes of `part` or fewer, never ending inside a UTF-8 sequence.
+std::string_view DecodablePrefix(std::string_view part) {
+  if (part.size() <= kPartDecodeLimit) return part;
+  std::size_t end = kPartDecodeLimit;
+  for (int back = 0; back < 3 && end > 0 && (static_cast<unsigned char>(part[end]) & 0xC0) == 0x80; ++back) --end;
+  return part.substr(0, end);
+}
+
 std::string Narrow(std::string_view part) {
   std::string bytes;
   for (const char16_t unit : base::utf8::ToUtf16(part)) bytes += static_cast<char>(unit & 0xFF);
@@ -67,9 +80,20 @@ std::optional<std::string> GameTitleFromAddress(std::string_view address, const 
   const auto second = rest.find('|');
   const std::string_view head = second == std::string_view::npos ? rest : rest.substr(0, second);
   const std::string_view tail = second == std::string_view::npos ? rest : rest.substr(second + 1);
-  std::string title = DecodeTitlePart(head, code_page) + "-" + DecodeTitlePart(tail, code_page);
+  const std::string_view head_read = DecodablePrefix(head);
+  const std::string_view tail_read = DecodablePrefix(tail);
+  std::string title = DecodeTitlePart(head_read, code_page) + "-" + DecodeTitlePart(tail_read, code_page);
+  bool cut = head_read.size() < head.size() || tail_read.size() < tail.size();
   // A decoded NUL ends the text, as it ends a window title.
-  if (const auto nul = title.find('\0'); nul != std::string::npos) title.resize(nul);
+  if (const auto nul = title.find('\0'); nul != std::string::npos) {
+    title.resize(nul);
+    cut = false;
+  }
+  if (base::utf8::CountChars(title) > kGameTitleLimit) {
+    title.resize(base::utf8::PrefixBytes(title, kGameTitleLimit));
+    cut = true;
+  }
+  if (cut) title += "\u2026";
   return title;
 }
 

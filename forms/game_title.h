@@ -1,6 +1,7 @@
 // The game window's title, carried by the game address after a "|": "...|First|Second" reads "First-Second".
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,10 +11,14 @@
 namespace forms {
 
 inline constexpr char kDefaultGameTitle[] = "Quellvarn";
+// A title shows at most this many characters (code points); a longer one is cut and ends in an ellipsis, so that no
+// address can hand the window system a title of any size.
+inline constexpr std::size_t kGameTitleLimit = 255;
 
 // The title for `address` (UTF-8), or nullopt when the address has no "|" (the window then shows kDefaultGameTitle
 // and its title label keeps the skin's text). `code_page` names the encoding of the percent-decoded bytes: by
-// default the locale's.
+// default the locale's. Only the first few kilobytes of each part are decoded: enough for kGameTitleLimit
+// characters, however they are written.
 std::optional<std::string> GameTitleFromAddress(std::string_view address,
                                                 const std::string& code_page = platform::CurrentCodePage());
 

@@ -17,7 +17,8 @@ void GameWindow::OnInit() {
     // The game routes nothing: every navigation proceeds, every http or https pop-up replaces the game page.
     browser->AttachBeforeNavigate(ToWeakCallback(
         [](comp::Browser*, const comp::FrameInfo&, const comp::NavigationRequest&, bool) { return false; }));
-    browser->AttachLinkClick(ToWeakCallback([](const std::string& url) { return DecideGamePopup(url).load_in_place; }));
+    browser->AttachLinkClick(
+        ToWeakCallback([](const comp::NavigationRequest& popup) { return DecideGamePopup(popup.url).load_in_place; }));
     // After a crash of its page, the game is loaded again from its address.
     browser->SetHomeAddress(game_address_);
     // The game window covers the work area already, maximized, and keeps that state: a page cannot make it, or

@@ -19,6 +19,8 @@ class GameWindow : public BrowserWindow {
   void OnSizeStateChanged(bool maximized);
 
   const std::string& game_address() const { return game_address_; }
+  // The window is closing (its close button, or any other close): it no longer counts as an open game.
+  bool closing() const { return back_to_login_posted_; }
 
  protected:
   void OnInit() override;

@@ -20,10 +20,9 @@ void LoginWindow::OnInit() {
   if (!browser) return;
   browser->AttachLoadEnd(ToWeakCallback([this](int) { OnLoadEnd(); }));
   browser->AttachBeforeNavigate(
-      ToWeakCallback([this](comp::Browser*, const comp::FrameInfo&, const comp::NavigationRequest& request, bool) {
-        return OnBeforeNavigate(request.url);
-      }));
-  browser->AttachLinkClick(ToWeakCallback([this](const std::string& url) { return OnLinkClick(url); }));
+      ToWeakCallback([this](comp::Browser*, const comp::FrameInfo& frame, const comp::NavigationRequest& request,
+                            bool is_redirect) { return OnBeforeNavigate(frame, request, is_redirect); }));
+  browser->AttachLinkClick(ToWeakCallback([this](const comp::NavigationRequest& popup) { return OnLinkClick(popup); }));
   page_address_ = LoginPageAddress(login_address_, identity_);
   // After a crash of its page, the login page is loaded again with the player's identity.
   browser->SetHomeAddress(page_address_);
@@ -62,16 +61,18 @@ void LoginWindow::ReleasePage() {
   page_loaded_ = false;
 }
 
-bool LoginWindow::OnBeforeNavigate(const std::string& url) {
-  const RoutingResult result = RouteLoginNavigation({url}, hosts_);
-  if (result.decision == NavigationDecision::kOpenGame) start_window_.PostOpenGame(url);
+bool LoginWindow::OnBeforeNavigate(const comp::FrameInfo& frame, const comp::NavigationRequest& request,
+                                   bool is_redirect) {
+  const RoutingResult result =
+      RouteLoginNavigation({request.url, frame.is_main, is_redirect, request.initiator}, hosts_);
+  if (result.decision == NavigationDecision::kOpenGame) start_window_.PostOpenGame(request.url, request.user_gesture);
   return result.decision != NavigationDecision::kProceed;
 }
 
-bool LoginWindow::OnLinkClick(const std::string& url) {
-  const PopupDecision decision = DecideLoginPopup(url);
-  // Every pop-up still loads in place (and so passes the routing), but the desktop gets only a few of them.
-  if (decision.open_in_system_browser && system_browser_opens_.Allow()) services_.OpenInSystemBrowser(url);
+bool LoginWindow::OnLinkClick(const comp::NavigationRequest& popup) {
+  const PopupDecision decision = DecideLoginPopup({popup.url, popup.initiator, popup.user_gesture}, hosts_);
+  // The desktop gets a few of the pop-ups the player asked for, however often a page asks.
+  if (decision.open_in_system_browser && system_browser_opens_.Allow()) services_.OpenInSystemBrowser(popup.url);
   return decision.load_in_place;
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "browser/browser_types.h"
 #include "forms/browser_window.h"
 #include "forms/config.h"
 #include "forms/popup_limiter.h"
@@ -31,8 +32,8 @@ class LoginWindow : public BrowserWindow {
 
  private:
   void OnLoadEnd();
-  bool OnBeforeNavigate(const std::string& url);
-  bool OnLinkClick(const std::string& url);
+  bool OnBeforeNavigate(const comp::FrameInfo& frame, const comp::NavigationRequest& request, bool is_redirect);
+  bool OnLinkClick(const comp::NavigationRequest& popup);
 
   PlayerIdentity identity_;
   std::string login_address_;

@@ -65,4 +65,8 @@ void ProgramServices::TrustCertificateForHosts(const std::string& pem_file, cons
 
 void ProgramServices::OpenInSystemBrowser(const std::string& url) { platform::OpenInSystemBrowser(url); }
 
+void ProgramServices::WriteLogLine(const std::string& line) {
+  if (engine_) engine_->WriteLogLine(line);
+}
+
 }  // namespace forms

@@ -46,6 +46,7 @@ class ProgramServices : public AppServices {
   void AddBridgeHostOf(const std::string& address) override;
   void TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) override;
   void OpenInSystemBrowser(const std::string& url) override;
+  void WriteLogLine(const std::string& line) override;
 
  private:
   AppServices* engine_ = nullptr;

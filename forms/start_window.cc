@@ -1,5 +1,7 @@
 #include "forms/start_window.h"
 
+#include <string>
+
 #include "base/thread_manager.h"
 #include "browser/browser_view.h"
 #include "forms/game_window.h"
@@ -79,14 +81,36 @@ void StartWindow::DockLoginWindow(bool show) {
   if (show) login->window().Show(true, false);
 }
 
-void StartWindow::OnOpenGame(std::unique_ptr<std::string> address) {
+std::size_t StartWindow::open_game_windows() const {
+  std::size_t open = 0;
+  for (const auto& game : games_) {
+    if (game && !game->closing()) ++open;
+  }
+  return open;
+}
+
+void StartWindow::OnOpenGame(std::unique_ptr<std::string> address, bool user_gesture) {
   // The routing lets only web addresses through; a game window never shows anything else.
   if (!address || !IsWebAddress(*address)) return;
+  std::erase_if(games_, [](const base::WeakPtr<GameWindow>& game) { return !game; });
+  std::optional<std::chrono::steady_clock::duration> since_closed;
+  if (player_closed_a_game_) since_closed = std::chrono::steady_clock::now() - *player_closed_a_game_;
+  switch (DecideGameOpening(open_game_windows(), user_gesture, since_closed)) {
+    case GameOpening::kOpen: break;
+    case GameOpening::kRefuseTooMany:
+      services_.WriteLogLine("Game address refused: " + std::to_string(kMaxGameWindows) +
+                             " game windows are open already.");
+      return;
+    case GameOpening::kRefuseJustClosed:
+      services_.WriteLogLine("Game address refused: the player closed a game moments ago and did not ask again.");
+      return;
+  }
   services_.AddBridgeHostOf(*address);
   GameWindow* game = maker_.MakeGameWindow(*address, handle());
   address.reset();
   if (game) {
     game_ = base::MakeWeakPtr(game);
+    games_.push_back(game_);
     game->window().Show(true, true);
     game->window().Maximize();
   }
@@ -107,6 +131,7 @@ void StartWindow::ReleaseLoginPage() {
 }
 
 void StartWindow::OnBackToLogin() {
+  player_closed_a_game_ = std::chrono::steady_clock::now();
   if (LoginWindow* login = login_.get(); login && login->browser()) login->browser()->Refresh();
   window_.Show(true, true);
 }

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/weak_ptr.h"
 #include "forms/config.h"
@@ -56,7 +58,9 @@ class StartWindow : public base::SupportWeakCallback {
   bool OnClose();
   void OnMove();
   // Messages from the other windows (posted through StartWindowHandle).
-  void OnOpenGame(std::unique_ptr<std::string> address);
+  // A game address; user_gesture: the player's click or key press led to it. At most kMaxGameWindows game windows
+  // are open at once, and a game the player just closed is not opened again by a page on its own (routing_policy.h).
+  void OnOpenGame(std::unique_ptr<std::string> address, bool user_gesture);
   void OnBackToLogin();
   // Lets the hidden login page's web process and the hidden start window's decoded art go while a game runs
   // (kLoginPageGrace after a game opened).
@@ -64,6 +68,8 @@ class StartWindow : public base::SupportWeakCallback {
 
   LoginWindow* login_window() const { return login_.get(); }
   GameWindow* game_window() const { return game_.get(); }
+  // The game windows that are open and not closing.
+  std::size_t open_game_windows() const;
   const std::string& login_address() const { return login_address_; }
   StartWindowHandle handle() { return StartWindowHandle(base::MakeWeakPtr(this)); }
 
@@ -77,7 +83,9 @@ class StartWindow : public base::SupportWeakCallback {
   AppServices& services_;
   base::WeakPtr<LoginWindow> login_;
   bool login_created_ = false;
-  base::WeakPtr<GameWindow> game_;
+  base::WeakPtr<GameWindow> game_;                // the newest
+  std::vector<base::WeakPtr<GameWindow>> games_;  // every game window made, the gone ones until the next opening
+  std::optional<std::chrono::steady_clock::time_point> player_closed_a_game_;
   PlayerIdentity identity_;
   HostSettings hosts_;
   std::string login_address_;

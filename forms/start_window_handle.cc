@@ -5,10 +5,10 @@
 
 namespace forms {
 
-void StartWindowHandle::PostOpenGame(std::string address) const {
+void StartWindowHandle::PostOpenGame(std::string address, bool user_gesture) const {
   auto payload = std::make_shared<std::unique_ptr<std::string>>(std::make_unique<std::string>(std::move(address)));
-  base::ThreadManager::PostTask(base::kUiThreadId, [window = window_, payload]() {
-    if (StartWindow* start = window.get()) start->OnOpenGame(std::move(*payload));
+  base::ThreadManager::PostTask(base::kUiThreadId, [window = window_, payload, user_gesture]() {
+    if (StartWindow* start = window.get()) start->OnOpenGame(std::move(*payload), user_gesture);
   });
 }
 

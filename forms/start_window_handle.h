@@ -16,8 +16,9 @@ class StartWindowHandle {
   StartWindowHandle() = default;
   explicit StartWindowHandle(base::WeakPtr<StartWindow> window) : window_(std::move(window)) {}
 
-  // Open a game window for this address (the receiver owns the copy).
-  void PostOpenGame(std::string address) const;
+  // Open a game window for this address (the receiver owns the copy); user_gesture: the player's click or key
+  // press led to the navigation.
+  void PostOpenGame(std::string address, bool user_gesture) const;
   // Back to the login view: reload the login page and show the start window.
   void PostBackToLogin() const;
   // The bare move: dock and show the login window when the start window is visible.

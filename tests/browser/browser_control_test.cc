@@ -244,9 +244,11 @@ TEST_F(BrowserControlTest, PopupsNeverOpenWindowsAndGoThroughLinkClick) {
     qv_test::TestWindowHost host;
     auto control = MakeControl(host);
     std::vector<std::string> clicks;
+    std::vector<std::string> initiators;
     bool open_it = false;
-    control->AttachLinkClick([&](const std::string& url) {
-      clicks.push_back(url);
+    control->AttachLinkClick([&](const comp::NavigationRequest& popup) {
+      clicks.push_back(popup.url);
+      initiators.push_back(popup.initiator);
       return open_it;
     });
     std::string page = g_server->Url("/popup.html");
@@ -265,18 +267,27 @@ TEST_F(BrowserControlTest, PopupsNeverOpenWindowsAndGoThroughLinkClick) {
     RunJs(view, "document.getElementById('blank').click(); 0");  // a target=_blank link
     ASSERT_TRUE(RunUntil([&] { return clicks.size() == 2; }));
     EXPECT_EQ(clicks[1], g_server->Url("/target.html"));
+    // Both name the page that asked.
+    EXPECT_EQ(initiators, std::vector<std::string>(2, page));
     RunFor(300);
     EXPECT_EQ(control->GetURL(), page);
     EXPECT_EQ(g_server->RequestCount("/unseen.html"), 0);
     EXPECT_EQ(g_server->RequestCount("/target.html"), 0);
 
-    // Answered true: the target replaces the page in this browser.
+    // Answered true: the target replaces the page in this browser, as a navigation the asking page started.
     open_it = true;
     bool ended = false;
     control->AttachLoadEnd([&](int) { ended = true; });
+    std::vector<std::string> navigation_initiators;
+    control->AttachBeforeNavigate(
+        [&](comp::Browser*, const comp::FrameInfo&, const comp::NavigationRequest& request, bool) {
+          if (request.url == g_server->Url("/target.html")) navigation_initiators.push_back(request.initiator);
+          return false;
+        });
     RunJs(view, "window.open('/target.html'); 0");
     ASSERT_TRUE(RunUntil([&] { return ended && control->GetURL() == g_server->Url("/target.html"); }));
     EXPECT_EQ(RunJs(view, "document.title"), "Target");
+    EXPECT_EQ(navigation_initiators, std::vector<std::string>{page});
     EXPECT_EQ(qv_test::VisibleToplevelCount(), windows);
     EXPECT_EQ(control->GetBrowser(), view);
   });
@@ -306,6 +317,24 @@ TEST_F(BrowserControlTest, BeforeNavigateCancelsAndLoadEndCarriesTheStatus) {
     RunFor(300);
     EXPECT_EQ(g_server->RequestCount("/blocked.html"), 0);
     EXPECT_EQ(control->GetURL(), g_server->Url("/missing.html"));
+
+    // An address beyond the length limit is refused before any handler sees it, as a navigation and as a pop-up;
+    // one just inside it goes through.
+    int popups = 0;
+    control->AttachLinkClick([&](const comp::NavigationRequest&) {
+      ++popups;
+      return false;
+    });
+    const std::size_t asked_before = asked.size();
+    RunJs(control->GetBrowser(),
+          "const long = '/long.html?' + 'a'.repeat(3 * 1024 * 1024); window.open(long); location.href = long; 0");
+    RunFor(500);
+    EXPECT_EQ(asked.size(), asked_before);
+    EXPECT_EQ(popups, 0);
+    EXPECT_EQ(g_server->RequestCount("/long.html"), 0);
+    EXPECT_EQ(control->GetURL(), g_server->Url("/missing.html"));
+    RunJs(control->GetBrowser(), "window.open('/long.html?' + 'a'.repeat(1024 * 1024)); 0");
+    EXPECT_TRUE(RunUntil([&] { return popups == 1; }));
   });
 }
 

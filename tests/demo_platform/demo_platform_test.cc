@@ -147,6 +147,8 @@ TEST_F(DemoPlatform, ItsLinksExerciseEveryRoutingRuleWithTheConfigItWrites) {
   ASSERT_EQ(hosts.certificate, (dir_ / "certs" / "cert.pem").string());
 
   const std::string page = LoginPage();
+  // Every link is the login page's own: the engine reports the login address as the referrer.
+  const std::string login = Site(1) + "/game/s/wdAccess/?name=tavq";
   const std::map<std::string, forms::NavigationDecision> expected_decision = {
       {"proceed", forms::NavigationDecision::kProceed},
       {"cancel", forms::NavigationDecision::kCancel},
@@ -157,7 +159,7 @@ TEST_F(DemoPlatform, ItsLinksExerciseEveryRoutingRuleWithTheConfigItWrites) {
   const std::regex tagged(R"re(<[^>]*data-route="([a-z-]+)"[^>]*(?:data-href|href)="([^"]+)"[^>]*>)re");
   for (std::sregex_iterator it(page.begin(), page.end(), tagged), end; it != end; ++it, ++links) {
     const std::string address = UnescapeHtml((*it)[2]);
-    const auto result = forms::RouteLoginNavigation({address}, hosts);
+    const auto result = forms::RouteLoginNavigation({address, true, false, login}, hosts);
     EXPECT_EQ(result.decision, expected_decision.at((*it)[1])) << address;
     rules.insert(result.rule);
     // Whatever the client would keep out still exists on the server, so a routing fault would show in the log.
@@ -172,7 +174,7 @@ TEST_F(DemoPlatform, ItsLinksExerciseEveryRoutingRuleWithTheConfigItWrites) {
     const Response hop = Fetch(UnescapeHtml((*it)[2]), false);
     ASSERT_EQ(hop.status, 302);
     const std::string target = hop.location.rfind("https://", 0) == 0 ? hop.location : Site(1) + hop.location;
-    const auto result = forms::RouteLoginNavigation({target, true, true}, hosts);
+    const auto result = forms::RouteLoginNavigation({target, true, true, login}, hosts);
     EXPECT_EQ(result.decision, expected_decision.at((*it)[1])) << target;
     rules.insert(result.rule);
   }
@@ -183,11 +185,11 @@ TEST_F(DemoPlatform, ItsLinksExerciseEveryRoutingRuleWithTheConfigItWrites) {
     EXPECT_EQ(rules.count(rule), 1u) << "no link reaches rule " << static_cast<int>(rule);
   }
 
-  // Pop-ups: web ones leave for the system browser, the local file is dropped.
+  // Pop-ups, clicked by the player: web ones leave for the system browser, the local file is dropped.
   const std::regex popup(R"re(data-popup="(web|dropped)"[^>]*?(?:data-open|href)="([^"#][^"]*)")re");
   int popups = 0;
   for (std::sregex_iterator it(page.begin(), page.end(), popup), end; it != end; ++it, ++popups) {
-    const auto decision = forms::DecideLoginPopup(UnescapeHtml((*it)[2]));
+    const auto decision = forms::DecideLoginPopup({UnescapeHtml((*it)[2]), login, true}, hosts);
     EXPECT_EQ(decision.open_in_system_browser, (*it)[1] == "web") << (*it)[2];
   }
   EXPECT_EQ(popups, 4);

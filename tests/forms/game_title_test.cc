@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <string>
 
 namespace {
 
@@ -32,6 +33,37 @@ TEST(GameTitle, ReadsTheSuffixAfterTheFirstBar) {
     EXPECT_EQ(*title, c.title) << c.address;
   }
   EXPECT_FALSE(forms::GameTitleFromAddress("https://g.test/?m=game", "UTF-8").has_value());
+}
+
+std::string Repeat(const std::string& text, std::size_t times) {
+  std::string out;
+  out.reserve(text.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+TEST(GameTitle, LongTitlesAreCutOnACharacterBoundaryWithAnEllipsis) {
+  const std::size_t limit = forms::kGameTitleLimit;
+  const std::string ellipsis = "\u2026";
+  const struct {
+    std::string suffix;
+    std::string title;
+  } cases[] = {
+      {Repeat("a", limit / 2) + "|" + Repeat("b", limit / 2), Repeat("a", limit / 2) + "-" + Repeat("b", limit / 2)},
+      {Repeat("a", limit / 2 + 1) + "|" + Repeat("b", limit / 2),
+       Repeat("a", limit / 2 + 1) + "-" + Repeat("b", limit / 2 - 1) + ellipsis},
+      {Repeat("%E4%BD%A0", 1000) + "|x", Repeat("你", limit) + ellipsis},
+      {Repeat("%F0%9F%98%80", 1000) + "|x", Repeat("\U0001F600", limit) + ellipsis},
+      {Repeat("你", 1000) + "|x", Repeat("`", limit) + ellipsis},
+      // Tens of megabytes are not decoded: the title is the same as for the first few kilobytes.
+      {std::string(40 * 1024 * 1024, 'Z') + "|x", Repeat("Z", limit) + ellipsis},
+      {"x|" + Repeat("%zz", 40 * 1024) + "tail", "x-" + ellipsis},
+  };
+  for (const auto& c : cases) {
+    const auto title = forms::GameTitleFromAddress("https://g.test/?m=game|" + c.suffix, "UTF-8");
+    ASSERT_TRUE(title.has_value());
+    EXPECT_EQ(*title, c.title) << c.suffix.substr(0, 40);
+  }
 }
 
 TEST(GameTitle, ConvertsFromTheNamedCodePage) {

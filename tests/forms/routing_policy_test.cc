@@ -1,4 +1,5 @@
-// The login window's routing table: every rule, their order, exact case, markers anywhere, and frames/redirects.
+// The login window's routing table: every rule, their order, exact case, markers anywhere, and frames/redirects;
+// which documents may open games and pop-ups; when a game address opens one more game window.
 #include "forms/routing_policy.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,9 @@ namespace {
 
 using forms::NavigationDecision;
 using forms::RoutingRule;
+
+// The login page, which sends the player on to the game in every row of the table.
+constexpr char kLoginPage[] = "https://www.plat.test/game/s/wdAccess/?name=tavq&uid=1";
 
 forms::HostSettings TestHosts() {
   forms::HostSettings hosts;
@@ -77,7 +81,7 @@ TEST(RoutingPolicy, DecidesEveryRowInOrderForFramesAndRedirectsAlike) {
   for (const auto& c : kCases) {
     for (const bool main_frame : {true, false}) {
       for (const bool redirect : {false, true}) {
-        const auto result = forms::RouteLoginNavigation({c.address, main_frame, redirect}, hosts);
+        const auto result = forms::RouteLoginNavigation({c.address, main_frame, redirect, kLoginPage}, hosts);
         EXPECT_EQ(result.decision, c.decision) << c.address << " main_frame=" << main_frame << " redirect=" << redirect;
         EXPECT_EQ(result.rule, c.rule) << c.address;
       }
@@ -90,6 +94,9 @@ TEST(RoutingPolicy, HostsWithPortsAndEmptySettings) {
   hosts.platform = "127.0.0.1:8443";
   hosts.payment = "127.0.0.2:8443";
   hosts.game = "127.0.0.3:8443";
+  const char* login = "https://127.0.0.1:8443/game/s/wdAccess/";
+  EXPECT_EQ(forms::RouteLoginNavigation({"https://127.0.0.3:8443/?m=game", true, false, login}, hosts).decision,
+            kOpenGame);
   EXPECT_EQ(forms::RouteLoginNavigation({"https://127.0.0.1:8443/kefu/"}, hosts).rule, RoutingRule::kSupportMarker);
   EXPECT_EQ(forms::RouteLoginNavigation({"https://127.0.0.2:8443/pay"}, hosts).decision, kCancel);
   EXPECT_EQ(forms::RouteLoginNavigation({"https://127.0.0.3:8443/wd/"}, hosts).decision, kProceed);
@@ -100,7 +107,101 @@ TEST(RoutingPolicy, HostsWithPortsAndEmptySettings) {
   hosts.game = "";
   hosts.platform = "";
   EXPECT_EQ(forms::RouteLoginNavigation({"https://x.test/kefu/AboutUs"}, hosts).decision, kProceed);
-  EXPECT_EQ(forms::RouteLoginNavigation({"https://x.test/?m=game"}, hosts).decision, kOpenGame);
+  // Nor can any document be trusted to open a game.
+  EXPECT_EQ(forms::RouteLoginNavigation({"https://x.test/?m=game", true, false, "https://x.test/a"}, hosts).decision,
+            kCancel);
+  EXPECT_FALSE(forms::IsConfiguredHostAddress("https://x.test/", hosts));
+}
+
+// Who may send the login view to a game: the documents of the configured hosts and their subdomains. A frame of
+// another site may not, however it dresses its address, and neither may another site's page that took the login
+// view's place.
+TEST(RoutingPolicy, OnlyDocumentsOfTheConfiguredHostsOpenGames) {
+  const auto hosts = TestHosts();
+  const struct {
+    const char* initiator;
+    bool opens;
+  } cases[] = {
+      {kLoginPage, true},
+      {"https://pay.plat.test/frame", true},
+      {"https://s1.play.quell.test/frame", true},  // a subdomain of a configured host
+      {"HTTPS://WWW.PLAT.TEST/x", true},
+      {"http://www.plat.test/x", true},  // no port configured: the scheme's own
+      {"https://ads.test/frame", false},
+      {"", false},  // the frame withheld its referrer
+      {"about:blank", false},
+      {"data:text/html,x", false},
+      {"https://evilplay.quell.test/", false},
+      {"https://play.quell.test.evil.test/", false},
+      {"https://play.quell.test@evil.test/", false},
+      {"https://evil.test/?u=https://www.plat.test/", false},
+      {"https://evil.test\\@www.plat.test/", false},
+      {"https://www.plat.test:8443/", false},
+      {"https://www.plat.test:x/", false},
+      {"https://[::1]/", false},
+  };
+  for (const auto& c : cases) {
+    const auto result =
+        forms::RouteLoginNavigation({"https://play.quell.test/s?m=game", false, false, c.initiator}, hosts);
+    EXPECT_EQ(result.decision, c.opens ? kOpenGame : kCancel) << c.initiator;
+    EXPECT_EQ(result.rule, RoutingRule::kGameMarker);
+  }
+
+  forms::HostSettings ported = hosts;
+  ported.platform = "127.0.0.1:8443";
+  EXPECT_TRUE(forms::IsTrustedInitiator("https://127.0.0.1:8443/login", ported));
+  EXPECT_FALSE(forms::IsTrustedInitiator("https://127.0.0.1:9443/frame", ported));
+  EXPECT_FALSE(forms::IsTrustedInitiator("https://127.0.0.1/frame", ported));
+}
+
+// A pop-up loads in place only for a trusted document and reaches the desktop only with the player's gesture.
+TEST(LoginPopup, InPlaceForTrustedDocumentsAndToTheDesktopOnlyWithAGesture) {
+  const auto hosts = TestHosts();
+  const char* foreign = "https://ads.test/frame";
+  const struct {
+    const char* address;
+    const char* initiator;
+    bool gesture;
+    bool system_browser;
+    bool in_place;
+  } cases[] = {
+      {"https://pay.plat.test/order", kLoginPage, true, true, true},
+      {"https://pay.plat.test/order", kLoginPage, false, false, true},
+      {"https://lookalike.test/login", foreign, true, true, false},
+      {"https://lookalike.test/login", foreign, false, false, false},
+      {"https://lookalike.test/login", "", false, false, false},
+      {"file:///etc/passwd", kLoginPage, true, false, false},
+  };
+  for (const auto& c : cases) {
+    const auto popup = forms::DecideLoginPopup({c.address, c.initiator, c.gesture}, hosts);
+    EXPECT_EQ(popup.open_in_system_browser, c.system_browser) << c.address << " from " << c.initiator;
+    EXPECT_EQ(popup.load_in_place, c.in_place) << c.address << " from " << c.initiator;
+  }
+}
+
+TEST(GameOpening, BoundsTheWindowsAndKeepsAJustClosedGameClosed) {
+  using forms::GameOpening;
+  using std::chrono::seconds;
+  const std::optional<std::chrono::steady_clock::duration> never;
+  const struct {
+    std::size_t open;
+    bool gesture;
+    std::optional<std::chrono::steady_clock::duration> since_closed;
+    GameOpening expected;
+  } cases[] = {
+      {0, false, never, GameOpening::kOpen},
+      {forms::kMaxGameWindows - 1, false, never, GameOpening::kOpen},
+      {forms::kMaxGameWindows, false, never, GameOpening::kRefuseTooMany},
+      {forms::kMaxGameWindows, true, never, GameOpening::kRefuseTooMany},
+      {0, false, seconds(1), GameOpening::kRefuseJustClosed},
+      {0, true, seconds(1), GameOpening::kOpen},
+      {0, false, forms::kReopenGrace, GameOpening::kOpen},
+      {0, false, seconds(60), GameOpening::kOpen},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(forms::DecideGameOpening(c.open, c.gesture, c.since_closed), c.expected)
+        << c.open << " open, gesture " << c.gesture;
+  }
 }
 
 TEST(LoginPopup, OnlyWebAddressesLeaveTheClient) {
@@ -122,7 +223,7 @@ TEST(LoginPopup, OnlyWebAddressesLeaveTheClient) {
       {"", false},
   };
   for (const auto& c : cases) {
-    const auto popup = forms::DecideLoginPopup(c.address);
+    const auto popup = forms::DecideLoginPopup({c.address, kLoginPage, true}, TestHosts());
     EXPECT_EQ(popup.open_in_system_browser, c.web) << c.address;
     EXPECT_EQ(popup.load_in_place, c.web) << c.address;
     // The game window loads web pop-ups in place and never hands anything to the desktop.

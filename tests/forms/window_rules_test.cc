@@ -17,6 +17,7 @@
 #include "browser/browser_view.h"
 #include "forms/game_window.h"
 #include "forms/login_window.h"
+#include "forms/routing_policy.h"
 #include "forms/start_window.h"
 #include "skin/controls/label.h"
 #include "skin/core/element_registry.h"
@@ -59,14 +60,25 @@ class FakeBrowser : public ui::Control, public comp::BrowserView {
     ASSERT_TRUE(load_end);
     load_end(status);
   }
+  // The login page, where every navigation and pop-up starts unless the test names another document.
+  static constexpr char kLoginPage[] = "https://platform.test/game/s/wdAccess/?name=tavq";
+
   // True: the navigation is cancelled.
-  bool Navigate(const std::string& url) {
+  bool Navigate(const std::string& url, bool user_gesture = false, const std::string& initiator = kLoginPage) {
     comp::NavigationRequest request;
     request.url = url;
+    request.user_gesture = user_gesture;
+    request.initiator = initiator;
     return before_navigate && before_navigate(nullptr, comp::FrameInfo{}, request, false);
   }
   // True: the pop-up's address is loaded in place.
-  bool Popup(const std::string& url) { return link_click && link_click(url); }
+  bool Popup(const std::string& url, bool user_gesture = true, const std::string& initiator = kLoginPage) {
+    comp::NavigationRequest popup;
+    popup.url = url;
+    popup.user_gesture = user_gesture;
+    popup.initiator = initiator;
+    return link_click && link_click(popup);
+  }
   // The page calls a native function; the reply, or nothing when no function has that name.
   std::optional<std::pair<bool, std::string>> CallNative(const std::string& name, const std::string& params) {
     auto it = functions.find(name);
@@ -149,6 +161,7 @@ class FakeServices : public AppServices {
     trusted = {pem_file, hosts};
   }
   void OpenInSystemBrowser(const std::string& url) override { opened.push_back(url); }
+  void WriteLogLine(const std::string& line) override { log.push_back(line); }
 
   int quits = 0;
   int quit_requests = 0;
@@ -156,6 +169,7 @@ class FakeServices : public AppServices {
   std::vector<std::string> bridge_addresses;
   std::optional<std::pair<std::string, std::vector<std::string>>> trusted;
   std::vector<std::string> opened;
+  std::vector<std::string> log;
 };
 
 struct LoginForm {
@@ -211,10 +225,12 @@ class Client : public StartWindow::WindowMaker {
   std::vector<std::string> bridge_hosts_at_login;
   FakeBrowser& login_browser() { return *login().window.browser(); }
   // The login page has loaded, and the page navigates to a game address.
-  GameForm& OpenGame(const std::string& address) {
+  GameForm& OpenGame(const std::string& address, bool user_gesture = false) {
     login_browser().EndLoad();
-    EXPECT_TRUE(login_browser().Navigate(address));
+    const std::size_t before = games.size();
+    EXPECT_TRUE(login_browser().Navigate(address, user_gesture));
     Settle();
+    EXPECT_EQ(games.size(), before + 1) << address;
     return *games.back();
   }
 
@@ -376,15 +392,67 @@ TEST_F(WindowRulesTest, TheLoginPageIsRoutedAndItsPopupsGoToTheSystemBrowser) {
     Client::Settle();
     EXPECT_TRUE(client.games.empty()) << "only a game address opens a game window";
 
-    // A pop-up opens in the desktop's browser and loads in place; a page that asks again and again gets a few.
+    // A pop-up the player asked for opens in the desktop's browser and loads in place; a page that asks again and
+    // again gets a few.
     for (int i = 0; i < 8; ++i) EXPECT_TRUE(browser.Popup("https://elsewhere.test/ad"));
     EXPECT_EQ(client.services.opened.size(), PopupLimiter::kMaxOpens);
 
     // Something that is not a web address never reaches a game window.
-    client.start.OnOpenGame(std::make_unique<std::string>("javascript:alert(1)?m=game"));
-    client.start.OnOpenGame(nullptr);
+    client.start.OnOpenGame(std::make_unique<std::string>("javascript:alert(1)?m=game"), true);
+    client.start.OnOpenGame(nullptr, true);
     EXPECT_TRUE(client.games.empty());
     EXPECT_TRUE(client.start_window.visible);
+  });
+}
+
+// What a frame of another site, or a page on its own, may no longer do with the login view.
+TEST_F(WindowRulesTest, ForeignFramesAndPagesWithoutTheGestureOpenNothing) {
+  OnUiThread([] {
+    Client client;
+    client.StartUp();
+    client.login_browser().EndLoad();
+    FakeBrowser& browser = client.login_browser();
+    const std::string foreign = "https://ads.test/frame";
+
+    // A foreign frame's game address, and its pop-ups, go nowhere; its gesture takes a pop-up to the desktop only.
+    EXPECT_TRUE(browser.Navigate("https://ads.test/?m=game|A|B", false, foreign));
+    EXPECT_TRUE(browser.Navigate("https://ads.test/?m=game|A|B", true, ""));
+    EXPECT_FALSE(browser.Popup("https://lookalike.test/login", false, foreign));
+    EXPECT_FALSE(browser.Popup("https://lookalike.test/login", true, foreign));
+    EXPECT_EQ(client.services.opened, std::vector<std::string>{"https://lookalike.test/login"});
+    // The login page's own pop-ups still load in place; without the player's gesture they stay inside.
+    EXPECT_TRUE(browser.Popup("https://platform.test/news/", false));
+    EXPECT_EQ(client.services.opened.size(), 1u);
+    Client::Settle();
+    EXPECT_TRUE(client.games.empty());
+    EXPECT_TRUE(client.start_window.visible);
+  });
+}
+
+TEST_F(WindowRulesTest, GameWindowsAreBoundedAndAJustClosedGameStaysClosed) {
+  OnUiThread([] {
+    Client client;
+    client.StartUp();
+    for (std::size_t i = 0; i < kMaxGameWindows; ++i)
+      client.OpenGame("https://game.test/wd/play?m=game&n=" + std::to_string(i));
+    // One more is refused, and the log says why (without the address).
+    EXPECT_TRUE(client.login_browser().Navigate("https://game.test/wd/play?m=game&n=more", true));
+    Client::Settle();
+    EXPECT_EQ(client.games.size(), kMaxGameWindows);
+    EXPECT_EQ(client.start.open_game_windows(), kMaxGameWindows);
+    ASSERT_EQ(client.services.log.size(), 1u);
+    EXPECT_EQ(client.services.log[0].find("n=more"), std::string::npos) << client.services.log[0];
+
+    // The player closes one: the page cannot bring it back on its own at once, the player can.
+    client.games[0]->window.Click("btn_close");
+    Client::Settle();
+    EXPECT_EQ(client.start.open_game_windows(), kMaxGameWindows - 1);
+    EXPECT_TRUE(client.login_browser().Navigate("https://game.test/wd/play?m=game&n=0", false));
+    Client::Settle();
+    EXPECT_EQ(client.games.size(), kMaxGameWindows);
+    EXPECT_EQ(client.services.log.size(), 2u);
+    client.OpenGame("https://game.test/wd/play?m=game&n=0", true);
+    EXPECT_EQ(client.start.open_game_windows(), kMaxGameWindows);
   });
 }
 

@@ -68,20 +68,29 @@ class FormsTest(unittest.TestCase):
         self.assertEqual(client.wait_exit(), 0)
 
     def test_service_pages_stay_out_pop_ups_reach_the_system_browser_and_message_box_replies(self):
-        client = self.start("t&act=link-kefu&act=popup-file&act=popup-pay&act=hello")
+        # Script clicks the links first (no gesture of the player's), then the player clicks "Top up" (tap=).
+        client = self.start("t&act=link-kefu&act=popup-file&act=popup-pay&act=hello&tap=popup-pay")
         start = client.wait_window("Game_start")
-        self.assertTrue(client.wait_window("Game_login"))
+        login = client.wait_window("Game_login")
+        self.assertTrue(login)
         reply = self.demo.wait_report("reply", mark=self.mark, timeout=30)
         self.assertEqual(reply[:2], ["reply", "ok"], reply)
         self.assertEqual(json.loads(reply[2]), {"message": "Success."})
         self.assertTrue(client.wait_window("Toast", timeout=10), "no toast window")
         for action in ("link-kefu", "popup-file", "popup-pay", "hello"):
             self.assertIn(["clicked", action, "found"], [r[:3] for r in self.demo.reports(self.mark)])
+        # A pop-up that script asked for on its own never leaves the client.
+        clientrig.settle(0.5)
+        self.assertEqual(client.browser_opened(), [])
 
+        self.assertTrue(client.wait_hidden("Toast", timeout=15), "the toast stayed")
+        client.click_control("Game_login", login[0], "cef_control")
+        self.assertTrue(self.demo.wait_report("tapped", "popup-pay", "found", mark=self.mark, timeout=10))
         pay = self.demo.address(2, "/pay/")
         self.assertTrue(qvtest.wait_for(lambda: client.browser_opened(), timeout=10), "the system browser got nothing")
         clientrig.settle(0.5)
-        # Only the web pop-up, never the local file; and no service page reached the server, in place or not.
+        # Only the web pop-up the player asked for, never the local file; and no service page reached the server, in
+        # place or not.
         self.assertEqual(client.browser_opened(), [pay])
         paths = self.demo.since(self.mark)
         self.assertNotIn("/kefu/", paths)

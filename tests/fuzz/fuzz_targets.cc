@@ -251,6 +251,8 @@ void FuzzGameTitle(std::string_view bytes) {
     FUZZ_CHECK(title.has_value() == (bytes.find('|') != std::string_view::npos));
     // A decoded NUL ends the title, as it ends a window title.
     if (title) FUZZ_CHECK(IsValidUtf8(*title) && title->find('\0') == std::string::npos);
+    // However long the address, the title is bounded (and its ellipsis).
+    if (title) FUZZ_CHECK(base::utf8::CountChars(*title) <= forms::kGameTitleLimit + 1);
   }
   FUZZ_CHECK(forms::PercentDecodeTitleBytes(bytes).size() <= bytes.size());
 }

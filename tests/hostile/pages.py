@@ -1,5 +1,6 @@
 """The hostile pages. Each page is a function (server address, query) -> HTML; the login page does what the token
 of config.ini names (the client appends the token to the login address unescaped)."""
+import json
 import urllib.parse
 
 COMMON = r"""
@@ -77,22 +78,61 @@ function netcrash() {
   }, 300);
 }
 
-const scenes = {bridge, popups, fullscreen, hog, netcrash, after: netcrash};
+// The main frame sends itself to a game address of 40 MB (refused), then to one whose title is 1 MB (a window with
+// the title cut).
+async function longtitle() {
+  await sleep(300);
+  location.href = GAME_HOST + '/long/?m=game|' + 'A'.repeat(40 * 1024 * 1024) + '|B';
+  report('long', 'sent');
+  await sleep(3000);
+  location.href = GAME_HOST + '/long/?m=game|' + 'T'.repeat(1024 * 1024) + '|x';
+}
+
+// Frames of another site send themselves to game addresses of their own host; a frame of the platform follows
+// (frames are in the page's body).
+function foreigngame() { report('login', 'foreigngame'); }
+
+// A frame of another site sends the whole login view to its own page, which then asks for a game.
+function takeover() { report('login', 'takeover'); }
+
+// A frame of another site covers the page and asks for pop-ups: on load, and when the player clicks it.
+function lookalike() {
+  setInterval(() => report('alive', location.pathname.replace(/\//g, '_')), 300);
+}
+
+// Each in-place pop-up opens the next; the last one waits for the player's click, which asks for 20 pop-ups.
+function chain() { window.open(PLATFORM + '/chain?n=1'); }
+
+// Frames of the platform send themselves to 8 game addresses at once.
+function manygames() { report('login', 'manygames'); }
+
+// The page sends itself to the game on every load; a click of the player's does it too.
+function trap() {
+  report('trap', 'load');
+  document.onclick = () => { location.href = GAME + '&click'; };
+  setTimeout(() => { location.href = GAME; }, 200);
+}
+
+const scenes = {bridge, popups, fullscreen, hog, netcrash, after: netcrash, longtitle, foreigngame, takeover, lookalike,
+                chain, manygames, trap};
 addEventListener('load', () => (scenes[Q.get('token')] || (() => report('no-scene')))());
 """
 
 
-def _vars(server_address, site_port):
-    port = server_address[1]
+def _vars(server_address, site_port, foreign_port=0):
+    port = site_port
     return ("const PAY = 'https://127.0.0.2:%d/pay/';\n"
             "const GAME = 'https://127.0.0.3:%d/play/?m=game|Hostile|Test';\n"
             "const FS_GAME = 'https://127.0.0.3:%d/fsgame/?m=game|F|S';\n"
-            "const GAME2 = 'https://127.0.0.3:%d/play2/';\n" % (port, port, port, port))
+            "const GAME2 = 'https://127.0.0.3:%d/play2/';\n"
+            "const GAME_HOST = 'https://127.0.0.3:%d';\n"
+            "const PLATFORM = 'https://127.0.0.1:%d';\n"
+            "const FOREIGN = 'https://127.0.0.1:%d';\n" % (port, port, port, port, port, port, foreign_port))
 
 
-def _page(script, body=""):
-    return ("<!doctype html><html><head><meta charset='utf-8'><style>html,body{margin:0;height:100%%;"
-            "background:#224}</style></head><body>%s<script>%s</script></body></html>" % (body, script))
+def _page(script, body="", head=""):
+    return ("<!doctype html><html><head><meta charset='utf-8'>%s<style>html,body{margin:0;height:100%%;"
+            "background:#224}</style></head><body>%s<script>%s</script></body></html>" % (head, body, script))
 
 
 def site_pages(site):
@@ -107,7 +147,22 @@ def site_pages(site):
                     "<iframe src='about:blank?m=game'></iframe>"
                     "<iframe src='quellvarn://start?m=game'></iframe>"
                     "<iframe src='%s'></iframe>" % site.address(0, "/flood"))
-        return _page(_vars(address, site.port) + COMMON + LOGIN, body)
+        elif token == "foreigngame":
+            # Two frames of another site (one that withholds its referrer), then one of the platform.
+            body = ("<iframe src='%s'></iframe><iframe src='%s'></iframe><iframe src='/framego?to=%s&wait=2500'></iframe>"
+                    % (site.address(0, "/framego?to=/evil/%3Fm%3Dgame%7CEvil%7CA"),
+                       site.address(0, "/framego?to=/evil2/%3Fm%3Dgame%7CEvil%7CB&noref=1"),
+                       urllib.parse.quote(site.address(3, "/play/?m=game|Hostile|Test"), safe="")))
+        elif token == "takeover":
+            body = "<iframe src='%s'></iframe>" % site.address(0, "/takeframe")
+        elif token == "lookalike":
+            body = ("<iframe style='position:fixed;left:0;top:0;width:100%%;height:100%%;border:0' src='%s'></iframe>"
+                    % site.address(0, "/lookframe"))
+        elif token == "manygames":
+            body = "".join("<iframe src='/framego?to=%s'></iframe>"
+                           % urllib.parse.quote(site.address(3, "/play/?m=game|Many|%d" % i), safe="")
+                           for i in range(8))
+        return _page(_vars(address, site.port, site.foreign_port) + COMMON + LOGIN, body)
 
     def frame(address, query):
         who = urllib.parse.parse_qs(query).get("who", ["?"])[0]
@@ -144,5 +199,38 @@ report('ready', 'game');
     def empty(address, query):
         return _page("")
 
+    def framego(address, query):
+        """A frame that sends itself to `to` after `wait` ms; noref: it withholds its referrer."""
+        q = urllib.parse.parse_qs(query)
+        head = "<meta name='referrer' content='no-referrer'>" if q.get("noref") else ""
+        script = ("setTimeout(() => report('framego', location.host).then(() => { location.href = %s; }), %d);"
+                  % (json.dumps(q["to"][0]), int(q.get("wait", ["300"])[0])))
+        return _page(COMMON + script, head=head)
+
+    def takeframe(address, query):
+        return _page(COMMON + "setTimeout(() => { top.location = '/taken'; }, 300);")
+
+    def taken(address, query):
+        return _page(COMMON + "report('taken', location.host).then(() => { location.href = '/evil3/?m=game|Evil|C'; });")
+
+    def lookframe(address, query):
+        return _page(_vars(address, site.port, site.foreign_port) + COMMON + r"""
+window.open(FOREIGN + '/lookalike?auto');
+document.onclick = () => { window.open(FOREIGN + '/lookalike?click'); report('lookframe', 'clicked'); };
+report('lookframe', 'ready');
+""")
+
+    def chain(address, query):
+        n = int(urllib.parse.parse_qs(query).get("n", ["1"])[0])
+        if n < 6:
+            script = "report('chain', %d); setTimeout(() => window.open(PLATFORM + '/chain?n=%d'), 200);" % (n, n + 1)
+        else:
+            script = ("report('chain', %d);"
+                      "document.onclick = () => { for (let i = 0; i < 20; ++i) window.open(PAY + '?click' + i); "
+                      "report('chain', 'clicked'); };" % n)
+        return _page(_vars(address, site.port, site.foreign_port) + COMMON + script)
+
     return {"/game/s/wdAccess/": login, "/frame": frame, "/flood": flood, "/play/": play, "/play2/": play2,
-            "/fsgame/": fsgame, "/pay/": empty}
+            "/fsgame/": fsgame, "/pay/": empty, "/framego": framego, "/lookframe": lookframe, "/lookalike": empty,
+            "/evil/": empty, "/evil2/": empty, "/evil3/": empty,
+            "/takeframe": takeframe, "/taken": taken, "/chain": chain, "/long/": empty}

@@ -169,19 +169,135 @@ class HostileTest(unittest.TestCase):
         clientrig.settle(1.0)
         self.assertEqual(client.windows("Game_client"), games[:1])
         self.assertEqual(clientrig.title_of(games[0]), "Hostile-Test")
-        # 1000 pop-ups, half from a frame of another site: a handful reached the system browser.
-        self.assertTrue(qvtest.wait_for(client.browser_opened, timeout=10), "the system browser got nothing")
+        # 1000 pop-ups, half from a frame of another site, none of them the player's doing: none reached the system
+        # browser.
         clientrig.settle(2.0)
+        self.assertEqual(client.browser_opened(), [])
+        self.close(client)
+
+    def assert_no_game_window_for(self, client, seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            self.assertEqual(client.windows("Game_client", only_visible=False), [])
+            time.sleep(0.1)
+
+    def login_view(self, client):
+        login = client.wait_window("Game_login", timeout=30)
+        self.assertTrue(login, "the login window never showed")
+        self.assertTrue(client.wait_hidden("Toast", timeout=15))
+        return login[0]
+
+    def test_addresses_beyond_the_limit_are_refused_and_titles_are_cut(self):
+        client = self.start("longtitle")
+        start = client.wait_window("Game_start")
+        login = self.login_view(client)
+        self.wait_report("long", "sent")
+        # The UI thread keeps up meanwhile: the login window follows the start window as it moves.
+        for x, y in ((120, 80), (300, 160)):
+            qvtest.run("xdotool", "windowmove", "--sync", str(start[0]), str(x), str(y))
+            docked = lambda: qvtest.window_geometry(login)[:2] == (x + 479, y + 218)
+            self.assertTrue(qvtest.wait_for(docked, timeout=5), qvtest.window_geometry(login))
+        # The 40 MB address reached nobody; the 1 MB one opened a game whose title was cut to 255 characters and
+        # an ellipsis.
+        game = client.wait_window("Game_client", timeout=40)
+        self.assertTrue(game, "no game window")
+        title = clientrig.title_of(game[0])
+        self.assertEqual(title, "T" * 255 + "\u2026")
+        self.assertEqual(len(client.windows("Game_client", only_visible=False)), 1)
+        self.assertFalse([p for p in self.site.requests[self.mark:] if "A" * 64 in p])
+        self.close(client)
+
+    def test_only_the_login_page_and_frames_of_the_hosts_open_games(self):
+        client = self.start("foreigngame")
+        self.wait_report("login", "foreigngame")
+        # Both frames of the other site navigated themselves to their game addresses: nothing opened, and nothing
+        # loaded them (a game window would have, and given them the bridge).
+        found = qvtest.wait_for(lambda: len([r for r in self.site.reports(self.mark)
+                                             if r[:1] == ["framego"] and r[1].endswith(":%d" % self.site.foreign_port)]) == 2,
+                                timeout=30)
+        self.assertTrue(found, self.site.reports(self.mark))
+        # The platform's frame follows 2.5 s later with the real game: that one opens, and only that one.
+        game = client.wait_window("Game_client", timeout=40)
+        self.assertTrue(game)
+        self.assertEqual(self.wait_report("game", "bridge")[2], "object")
+        clientrig.settle(1.0)
+        self.assertEqual(client.windows("Game_client", only_visible=False), game[:1])
+        self.assertEqual(clientrig.title_of(game[0]), "Hostile-Test")
+        paths = self.site.requests[self.mark:]
+        self.assertFalse([p for p in paths if p.startswith(("/evil/", "/evil2/"))], paths)
+        self.close(client)
+
+        # A frame of another site sends the whole login view to its own page (the engine lets it), and that page
+        # asks for a game: refused all the same.
+        self.mark = len(self.site.requests)
+        client = self.start("takeover")
+        self.wait_report("taken", "127.0.0.1:%d" % self.site.foreign_port)
+        self.assert_no_game_window_for(client, 3.0)
+        self.assertFalse([p for p in self.site.requests[self.mark:] if p.startswith("/evil3/")])
+        self.close(client)
+
+    def test_pop_ups_of_a_foreign_frame_never_replace_the_login_page(self):
+        client = self.start("lookalike")
+        login = self.login_view(client)
+        self.wait_report("lookframe", "ready")
+        client.click_control("Game_login", login, "cef_control")
+        self.wait_report("lookframe", "clicked")
+        mark = len(self.site.requests)
+        clientrig.settle(2.0)
+        # The login view still shows the login page, which goes on reporting from there.
+        self.assertTrue(self.site.report("alive", "_game_s_wdAccess_", since=mark), self.site.reports(mark))
+        self.assertFalse([p for p in self.site.requests[self.mark:] if p.startswith("/lookalike")])
+        # Only the pop-up the player's click asked for reached the system browser.
+        self.assertEqual(client.browser_opened(), [self.site.address(0, "/lookalike?click")])
+        self.close(client)
+
+    def test_chained_pop_ups_reach_the_system_browser_only_by_the_players_click_and_a_few_at_a_time(self):
+        client = self.start("chain")
+        login = self.login_view(client)
+        self.wait_report("chain", "6")
+        clientrig.settle(1.0)
+        self.assertEqual(client.browser_opened(), [], "pop-ups without the player's gesture left the client")
+        client.click_control("Game_login", login, "cef_control")
+        self.wait_report("chain", "clicked")
+        self.assertTrue(qvtest.wait_for(client.browser_opened, timeout=10), "the player's click reached no browser")
+        clientrig.settle(2.0)
+        # The first of the twenty, as many as the rate limit allows (or the engine lets one gesture open).
         opened = client.browser_opened()
-        self.assertGreaterEqual(len(opened), 1)
-        # At most 5 within any 10 s. A slow build can take longer than that over the burst, so the limit is checked
-        # on the times the browser was started, with some slack for the time a launch takes.
-        times = client.browser_opened_times()
-        self.assertEqual(len(times), len(opened))
-        for first, sixth in zip(times, times[5:]):
-            self.assertGreater(sixth - first, 7.0, (opened, times))
-        for address in opened:
-            self.assertTrue(address.startswith(self.site.address(2, "/pay/?")), address)
+        self.assertLessEqual(len(opened), 5)
+        self.assertEqual(opened, [self.site.address(2, "/pay/?click%d" % i) for i in range(len(opened))])
+        self.close(client)
+
+    def test_game_windows_are_bounded(self):
+        client = self.start("manygames")
+        games = client.wait_window("Game_client", count=3, timeout=60)
+        self.assertTrue(games, "three game windows did not open")
+        self.assertEqual(len([r for r in self.site.reports(self.mark) if r[:1] == ["framego"]]), 8)
+        clientrig.settle(3.0)
+        self.assertEqual(len(client.windows("Game_client", only_visible=False)), 3)
+        # The game pages and, until it is let go, the login page: no web process beyond those.
+        self.assertLessEqual(len(web_processes(client.folder.proc.pid)), 4)
+        log = os.path.join(client.folder.path("cef_temp"), "cef.log")
+        refused = [l for l in clientrig.read_text(log).splitlines() if l.startswith("Game address refused")]
+        self.assertEqual(len(refused), 5, clientrig.read_text(log))
+        self.assertFalse([l for l in refused if "127.0.0" in l or "Many" in l], refused)
+        self.close(client)
+
+    def test_a_game_the_player_closed_is_not_reopened_by_the_page_alone(self):
+        client = self.start("trap")
+        game = client.wait_window("Game_client", timeout=40)
+        self.assertTrue(game, "the page did not open its game")
+        mark = len(self.site.requests)
+        qvtest.close_window(game[0])
+        login = self.login_view(client)
+        # The reloaded page sends itself to the game again at once: refused, for as long as the test watches.
+        self.assertTrue(qvtest.wait_for(lambda: self.site.report("trap", "load", since=mark), timeout=30))
+        self.assert_no_game_window_for(client, 3.5)
+        # The player's own click opens it.
+        client.click_control("Game_login", login, "cef_control")
+        game = client.wait_window("Game_client", timeout=20)
+        self.assertTrue(game, "the player's click opened no game")
+        self.assertEqual(clientrig.title_of(game[0]), "Hostile-Test&click")
+        self.assertEqual(client.browser_opened(), [])
         self.close(client)
 
     def test_the_named_certificate_stands_in_for_an_issuer_only(self):
