@@ -262,16 +262,30 @@ namespace {
 void CheckRouting(std::string_view address, const forms::HostSettings& hosts) {
   using forms::NavigationDecision;
   const bool web = forms::IsWebAddress(address);
-  const forms::RoutingResult routed = forms::RouteLoginNavigation({address}, hosts);
-  // Only a web address with the game marker becomes a game window, whatever else it carries.
+  // Started by the platform's own page: only a web address with the game marker becomes a game window, whatever
+  // else it carries. Started by a document of no configured host, or by one that hides where it comes from, none.
+  const std::string trusted = "https://" + hosts.platform + "/";
+  const bool platform_trusted = forms::IsTrustedInitiator(trusted, hosts);
+  const forms::RoutingResult routed = forms::RouteLoginNavigation({address, true, false, trusted}, hosts);
   const bool game_marker = address.find("m=game") != std::string_view::npos;
-  FUZZ_CHECK((routed.decision == NavigationDecision::kOpenGame) == (game_marker && web));
+  FUZZ_CHECK((routed.decision == NavigationDecision::kOpenGame) == (game_marker && web && platform_trusted));
   if (routed.rule == forms::RoutingRule::kNoMarker) FUZZ_CHECK(routed.decision == NavigationDecision::kProceed);
+  for (std::string_view stranger : {std::string_view(), std::string_view("https://stranger.example/")}) {
+    if (forms::IsTrustedInitiator(stranger, hosts)) continue;  // the input made that host a configured one
+    const forms::RoutingResult foreign = forms::RouteLoginNavigation({address, false, false, stranger}, hosts);
+    FUZZ_CHECK(foreign.decision != NavigationDecision::kOpenGame);
+  }
 
   // Pop-ups never load, nor reach the desktop, unless they are web addresses; the game's never reach the desktop.
-  const forms::PopupDecision login_popup = forms::DecideLoginPopup(address);
-  FUZZ_CHECK(!login_popup.load_in_place || web);
-  FUZZ_CHECK(!login_popup.open_in_system_browser || web);
+  // Without the player's gesture none reaches the desktop; a stranger's never loads in place.
+  for (const bool gesture : {false, true}) {
+    const forms::PopupDecision login_popup = forms::DecideLoginPopup({address, trusted, gesture}, hosts);
+    FUZZ_CHECK(!login_popup.load_in_place || web);
+    FUZZ_CHECK(!login_popup.open_in_system_browser || (web && gesture));
+    const std::string_view stranger = "https://stranger.example/";
+    const forms::PopupDecision stranger_popup = forms::DecideLoginPopup({address, stranger, gesture}, hosts);
+    FUZZ_CHECK(!stranger_popup.load_in_place || forms::IsTrustedInitiator(stranger, hosts));
+  }
   const forms::PopupDecision game_popup = forms::DecideGamePopup(address);
   FUZZ_CHECK(!game_popup.open_in_system_browser && (!game_popup.load_in_place || web));
 
