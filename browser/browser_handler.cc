@@ -412,6 +412,20 @@ bool BrowserHandler::IsDevToolsOpenFor(Browser* browser) const {
   return record && record->devtools && record->devtools->IsOpen();
 }
 
+void BrowserHandler::Load(Browser* browser, const std::string& url) const {
+  if (off_disk_address_.empty() || url != off_disk_address_) {
+    webkit_web_view_load_uri(browser, url.c_str());
+    return;
+  }
+  // The engine stores no answer to a request that asks for no storage (the disk cache's entries would hold the
+  // address). The server sees one header more and the same address.
+  auto request = base::GObjectPtr<WebKitURIRequest>::Adopt(webkit_uri_request_new(url.c_str()));
+  if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request.get())) {
+    soup_message_headers_replace(headers, "Cache-Control", "no-store");
+  }
+  webkit_web_view_load_request(browser, request.get());
+}
+
 void BrowserHandler::HandlePopup(Browser* browser, const std::string& target_url) {
   if (!main_browser_ || target_url.empty()) return;
   bool open = delegate_ ? delegate_->OnBeforePopup(browser, target_url) : true;
@@ -664,7 +678,7 @@ gboolean BrowserHandler::OnTlsErrors(WebKitWebView* view, const char* failing_ur
                                 [weak = handler->weak_from_this(), keep = record->view, uri]() {
                                   auto alive = weak.lock();
                                   Record* r = alive ? alive->FindRecord(keep.get()) : nullptr;
-                                  if (r && !r->closing) webkit_web_view_load_uri(keep.get(), uri.c_str());
+                                  if (r && !r->closing) alive->Load(keep.get(), uri);
                                 });
   return TRUE;
 }

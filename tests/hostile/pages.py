@@ -77,7 +77,29 @@ function netcrash() {
   }, 300);
 }
 
-const scenes = {bridge, popups, fullscreen, hog, netcrash, after: netcrash};
+// Blobs live in the network process, which keeps them for the page.
+async function blobs() {
+  const kept = [];
+  await report('blobs', 'start');
+  for (;;) {
+    kept.push(new Blob([new Uint8Array(32 * 1024 * 1024).fill(kept.length & 255)]));
+    await sleep(50);
+  }
+}
+
+function gamefetch() { location.href = FETCH_GAME; }
+
+// Loaded once more by the page itself, then done.
+function cached() {
+  if (!sessionStorage.getItem('reloaded')) {
+    sessionStorage.setItem('reloaded', '1');
+    location.reload();
+    return;
+  }
+  report('cached', 'reloaded');
+}
+
+const scenes = {bridge, popups, fullscreen, hog, netcrash, after: netcrash, blobs, gamefetch, cached};
 addEventListener('load', () => (scenes[Q.get('token')] || (() => report('no-scene')))());
 """
 
@@ -87,7 +109,8 @@ def _vars(server_address, site_port):
     return ("const PAY = 'https://127.0.0.2:%d/pay/';\n"
             "const GAME = 'https://127.0.0.3:%d/play/?m=game|Hostile|Test';\n"
             "const FS_GAME = 'https://127.0.0.3:%d/fsgame/?m=game|F|S';\n"
-            "const GAME2 = 'https://127.0.0.3:%d/play2/';\n" % (port, port, port, port))
+            "const GAME2 = 'https://127.0.0.3:%d/play2/';\n"
+            "const FETCH_GAME = 'https://127.0.0.3:%d/fetchgame/?m=game|F|G';\n" % (port, port, port, port, port))
 
 
 def _page(script, body=""):
@@ -107,6 +130,14 @@ def site_pages(site):
                     "<iframe src='about:blank?m=game'></iframe>"
                     "<iframe src='quellvarn://start?m=game'></iframe>"
                     "<iframe src='%s'></iframe>" % site.address(0, "/flood"))
+        elif token == "stalled":
+            # An image that never answers: the load never ends, the page is there.
+            return _page(COMMON + "report('stalled', 'parsed'); untilRegistered('S').then(() => report('stalled', "
+                         "'registered'));", "<img src='/stall' width=10 height=10><p style='color:#fff'>stalled</p>")
+        elif token == "cached":
+            # A page any cache may keep, with a style sheet of the same kind.
+            return (_page(_vars(address, site.port) + COMMON + LOGIN, "<link rel=stylesheet href='/style.css'>"),
+                    {"Cache-Control": "max-age=3600"})
         return _page(_vars(address, site.port) + COMMON + LOGIN, body)
 
     def frame(address, query):
@@ -144,5 +175,19 @@ report('ready', 'game');
     def empty(address, query):
         return _page("")
 
+    def fetchgame(address, query):
+        # A game that talks to its server all the time; each tick says which page load sent it.
+        return _page(COMMON + r"""
+const load = Math.random().toString(36).slice(2);
+let sent = 0, failed = 0;
+setInterval(() => {
+  fetch('/report/tick/' + load + '/' + (++sent) + '/' + failed, {cache: 'no-store'}).catch(() => { ++failed; });
+}, 200);
+""")
+
+    def style(address, query):
+        return "body{background:#224}", {"Content-Type": "text/css", "Cache-Control": "max-age=3600"}
+
     return {"/game/s/wdAccess/": login, "/frame": frame, "/flood": flood, "/play/": play, "/play2/": play2,
-            "/fsgame/": fsgame, "/pay/": empty}
+            "/fsgame/": fsgame, "/pay/": empty, "/fetchgame/": fetchgame, "/style.css": style,
+            "/stall": lambda address, query: None}
