@@ -341,7 +341,9 @@ void CefControlBase::OnBeforeClose(Browser* browser) {
 
 bool CefControlBase::OnBeforeBrowse(Browser* browser, const FrameInfo& frame, const NavigationRequest& request,
                                     bool is_redirect) {
-  return cb_before_navigate_ ? Fire(cb_before_navigate_, browser, frame, request, is_redirect) : false;
+  const bool cancel = cb_before_navigate_ ? Fire(cb_before_navigate_, browser, frame, request, is_redirect) : false;
+  if (cancel || !frame.is_main || !browser_handler_) return cancel;
+  return browser_handler_->LoadAgainOffDisk(browser, request);
 }
 
 void CefControlBase::OnBeforeDownload(Browser* browser, const DownloadItem& item, const std::string& suggested_name,

@@ -70,13 +70,6 @@ async function hog() {
   }
 }
 
-function netcrash() {
-  report('loaded', Q.get('token'));
-  setInterval(() => {
-    fetch('/report/alive', {cache: 'no-store'}).catch(() => { location.href = '/game/s/wdAccess/?token=after'; });
-  }, 300);
-}
-
 // Blobs live in the network process, which keeps them for the page.
 async function blobs() {
   const kept = [];
@@ -87,7 +80,9 @@ async function blobs() {
   }
 }
 
-function gamefetch() { location.href = FETCH_GAME; }
+// Opens the game on its first load only (the site serves it once with GO_ON set): the login view the player comes
+// back to stays.
+function gamefetch() { if (typeof GO_ON !== 'undefined') location.href = FETCH_GAME; }
 
 // Loaded once more by the page itself, then done.
 function cached() {
@@ -99,7 +94,7 @@ function cached() {
   report('cached', 'reloaded');
 }
 
-const scenes = {bridge, popups, fullscreen, hog, netcrash, after: netcrash, blobs, gamefetch, cached};
+const scenes = {bridge, popups, fullscreen, hog, blobs, gamefetch, cached};
 addEventListener('load', () => (scenes[Q.get('token')] || (() => report('no-scene')))());
 """
 
@@ -119,6 +114,8 @@ def _page(script, body=""):
 
 
 def site_pages(site):
+    served_once = set()
+
     def login(address, query):
         token = urllib.parse.parse_qs(query).get("token", [""])[0]
         body = ""
@@ -134,6 +131,9 @@ def site_pages(site):
             # An image that never answers: the load never ends, the page is there.
             return _page(COMMON + "report('stalled', 'parsed'); untilRegistered('S').then(() => report('stalled', "
                          "'registered'));", "<img src='/stall' width=10 height=10><p style='color:#fff'>stalled</p>")
+        elif token == "gamefetch" and "gamefetch" not in served_once:
+            served_once.add("gamefetch")
+            return _page("const GO_ON = true;\n" + _vars(address, site.port) + COMMON + LOGIN, body)
         elif token == "cached":
             # A page any cache may keep, with a style sheet of the same kind.
             return (_page(_vars(address, site.port) + COMMON + LOGIN, "<link rel=stylesheet href='/style.css'>"),

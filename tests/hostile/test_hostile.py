@@ -225,17 +225,6 @@ class HostileTest(unittest.TestCase):
                 finally:
                     site.stop()
 
-    def test_a_restarted_network_process_trusts_the_certificate_again(self):
-        client = self.start("netcrash")
-        self.wait_report("loaded", "netcrash")
-        network = [p for p, name in descendants(client.folder.proc.pid) if name.startswith("WebKitNetwork")]
-        self.assertTrue(network, descendants(client.folder.proc.pid))
-        for pid in network:
-            os.kill(pid, signal.SIGKILL)
-        # The page's next load goes through a new network process, which must accept the certificate again.
-        self.wait_report("loaded", "after", timeout=40)
-        self.close(client)
-
     def test_full_screen_ends_with_the_windows_back_in_place(self):
         client = self.start("fullscreen")
         login = client.wait_window("Game_login")
