@@ -430,12 +430,12 @@ void BrowserHandler::Load(Browser* browser, const std::string& url) {
 bool BrowserHandler::LoadAgainOffDisk(Browser* browser, const NavigationRequest& request) {
   if (off_disk_address_.empty() || request.url != off_disk_address_ || request.method != "GET") return false;
   if (std::exchange(own_off_disk_load_, false)) return false;
-  base::ThreadManager::PostTask(base::kUiThreadId, [weak = weak_from_this(),
-                                                    keep = base::GObjectPtr<WebKitWebView>::Retain(browser)]() {
-    auto alive = weak.lock();
-    Record* record = alive ? alive->FindRecord(keep.get()) : nullptr;
-    if (record && !record->closing) alive->Load(keep.get(), alive->off_disk_address_);
-  });
+  base::ThreadManager::PostTask(base::kUiThreadId,
+                                [weak = weak_from_this(), keep = base::GObjectPtr<WebKitWebView>::Retain(browser)]() {
+                                  auto alive = weak.lock();
+                                  Record* record = alive ? alive->FindRecord(keep.get()) : nullptr;
+                                  if (record && !record->closing) alive->Load(keep.get(), alive->off_disk_address_);
+                                });
   return true;
 }
 

@@ -170,11 +170,12 @@ void CefControlBase::OnLoadStart(Browser* browser, const FrameInfo&) {
     ++retry_generation_;
     loading_url_ = browser && webkit_web_view_get_uri(browser) ? webkit_web_view_get_uri(browser) : "";
     const unsigned load = ++load_generation_;
-    base::ThreadManager::PostDelayedTask(base::kUiThreadId, ToWeakControlCallback([this, load]() {
+    auto timed_out = ToWeakControlCallback([this, load]() {
       if (load != load_generation_ || page_error_ || !GetBrowser()) return;
       if (committed_) FirePageReady();
       else ShowErrorPage(PageErrorKind::kTimeout, loading_url_);
-    }), load_timeout_);
+    });
+    base::ThreadManager::PostDelayedTask(base::kUiThreadId, std::move(timed_out), load_timeout_);
   }
   if (cb_load_start_) Fire(cb_load_start_);
 }

@@ -186,8 +186,8 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   std::string loading_url_;
   unsigned load_generation_ = 0;   // names the load a time-out belongs to
   std::chrono::milliseconds load_timeout_ = PageRecovery::kLoadTimeout;
-  bool committed_ = false;         // the load under way has its document
-  bool page_ready_ = false;        // the page-ready event came for the load under way
+  bool committed_ = false;   // the load under way has its document
+  bool page_ready_ = false;  // the page-ready event came for the load under way
   base::GObjectPtr<GCancellable> document_wait_;
   unsigned retry_generation_ = 0;  // names the error page a delayed retry belongs to
   base::SignalConnection network_changed_;

@@ -120,8 +120,6 @@ struct EngineContextAccess {
   static void CreateContext(const CefManager& manager) {
     ContextState& state = State();
     const EngineSettings& settings = manager.settings_;
-    // The engine never asks about single storage requests; its per-origin share of the volume is set so that it
-    // lands on the same 20 MiB the quota rule grants.
     // The network process keeps what pages hand it (blobs above all) for every page at once: it gets a limit too,
     // at which it ends. The engine starts the next one when it is needed; the watch below gives it the trust.
     // Set before the data manager exists, so that its network process starts with it.
@@ -133,6 +131,8 @@ struct EngineContextAccess {
       webkit_memory_pressure_settings_set_poll_interval(network.get(), 0.5);
       webkit_website_data_manager_set_memory_pressure_settings(network.get());
     }
+    // The engine never asks about single storage requests; its per-origin share of the volume is set so that it
+    // lands on the same 20 MiB the quota rule grants.
     state.data_manager = base::GObjectPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new(
         "base-data-directory", settings.cache_path.c_str(), "base-cache-directory", settings.cache_path.c_str(),
         "origin-storage-ratio", OriginStorageRatioForPath(settings.cache_path.c_str()), nullptr));

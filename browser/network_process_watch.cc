@@ -12,8 +12,8 @@ namespace comp {
 namespace {
 
 constexpr guint kLookIntervalMs = 20;
-constexpr int kLooks = 500;           // 10 s
-constexpr int kLooksPerWanted = 10;   // 200 ms
+constexpr int kLooks = 500;             // 10 s
+constexpr int kLooksPerWanted = 10;     // 200 ms
 constexpr guint kPollIntervalMs = 250;  // only where the kernel has no pidfd
 
 std::string ReadFile(const std::string& path) {

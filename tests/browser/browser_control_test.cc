@@ -628,7 +628,8 @@ TEST_F(BrowserControlTest, APageIsReadyOnceItsDocumentIsParsedOrAtTheTimeOutThou
   g_server->AddRoute("/never", {200, "text/html", "", {}, true});
   g_server->AddRoute("/stalled-image.html", {200, "text/html", Page("I", "<img src='/never'><p>shown</p>"), {}});
   // The parser waits for the script, so the document is never parsed: only the time-out shows the page.
-  g_server->AddRoute("/stalled-script.html", {200, "text/html", Page("S", "<p>top</p><script src='/never'></script>"), {}});
+  g_server->AddRoute("/stalled-script.html",
+                     {200, "text/html", Page("S", "<p>top</p><script src='/never'></script>"), {}});
   struct Case {
     const char* path;
     std::chrono::milliseconds timeout;
