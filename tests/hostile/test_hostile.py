@@ -343,10 +343,12 @@ class HostileTest(unittest.TestCase):
         self.assertTrue(client.wait_window("Game_login"), "the login window never showed")
         # The page was loaded twice: by the client, then by itself.
         self.wait_report("cached", "reloaded")
-        self.close(client)
+        # The engine writes its disk cache a while after a load: the page's style sheet, loaded after the page, is in
+        # it once the page would be.
         cef_temp = client.folder.path("cef_temp")
-        # The engine's disk cache was written (the page's style sheet is in it), but nothing holds the address.
-        self.assertTrue(files_holding(cef_temp, "/style.css"), "nothing was cached at all")
+        self.assertTrue(qvtest.wait_for(lambda: files_holding(cef_temp, "/style.css"), timeout=60),
+                        "nothing was cached at all")
+        self.close(client)
         self.assertEqual(files_holding(cef_temp, "token=cached"), [])
 
 
