@@ -442,6 +442,33 @@ bool BrowserHandler::IsDevToolsOpenFor(Browser* browser) const {
   return record && record->devtools && record->devtools->IsOpen();
 }
 
+void BrowserHandler::Load(Browser* browser, const std::string& url) {
+  if (off_disk_address_.empty() || url != off_disk_address_) {
+    webkit_web_view_load_uri(browser, url.c_str());
+    return;
+  }
+  // The engine stores no answer to a request that asks for no storage (the disk cache's entries would hold the
+  // address). The server sees one header more and the same address. A reload would replace the header with its own.
+  auto request = base::GObjectPtr<WebKitURIRequest>::Adopt(webkit_uri_request_new(url.c_str()));
+  if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request.get())) {
+    soup_message_headers_replace(headers, "Cache-Control", "no-store");
+  }
+  own_off_disk_load_ = true;
+  webkit_web_view_load_request(browser, request.get());
+}
+
+bool BrowserHandler::LoadAgainOffDisk(Browser* browser, const NavigationRequest& request) {
+  if (off_disk_address_.empty() || request.url != off_disk_address_ || request.method != "GET") return false;
+  if (std::exchange(own_off_disk_load_, false)) return false;
+  base::ThreadManager::PostTask(base::kUiThreadId,
+                                [weak = weak_from_this(), keep = base::GObjectPtr<WebKitWebView>::Retain(browser)]() {
+                                  auto alive = weak.lock();
+                                  Record* record = alive ? alive->FindRecord(keep.get()) : nullptr;
+                                  if (record && !record->closing) alive->Load(keep.get(), alive->off_disk_address_);
+                                });
+  return true;
+}
+
 void BrowserHandler::HandlePopup(Browser* browser, WebKitNavigationAction* action) {
   std::optional<NavigationRequest> popup = ReadNavigationAction(action);
   if (!main_browser_ || !popup || popup->url.empty()) return;
@@ -697,7 +724,7 @@ gboolean BrowserHandler::OnTlsErrors(WebKitWebView* view, const char* failing_ur
                                 [weak = handler->weak_from_this(), keep = record->view, uri]() {
                                   auto alive = weak.lock();
                                   Record* r = alive ? alive->FindRecord(keep.get()) : nullptr;
-                                  if (r && !r->closing) webkit_web_view_load_uri(keep.get(), uri.c_str());
+                                  if (r && !r->closing) alive->Load(keep.get(), uri);
                                 });
   return TRUE;
 }

@@ -105,6 +105,16 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
   // Moves a browser's widget to another container (the host window changed).
   void ReparentBrowser(Browser* browser, GtkWidget* container);
 
+  // Loads of this address (a window's own, which carries the player's token) ask the engine to keep the answer out
+  // of its disk cache; empty: none.
+  void KeepAddressOffDisk(const std::string& url) { off_disk_address_ = url; }
+  // Loads `url` in `browser`; the address kept off the disk goes as a request that says so.
+  void Load(Browser* browser, const std::string& url);
+  // A main-frame navigation about to start. A GET of the address kept off the disk that Load did not make (the page's
+  // own reload, a step in its history, a link to it) would go without saying so: it is answered true, to be
+  // cancelled, and the address is loaded anew through Load.
+  bool LoadAgainOffDisk(Browser* browser, const NavigationRequest& request);
+
   // Developer tools of the main browser, in a window of their own.
   bool ShowDevTools();
   void CloseDevTools();
@@ -167,6 +177,8 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
   HandlerDelegate* delegate_ = nullptr;
   std::vector<base::Task> after_created_tasks_;
   bool editable_focus_ = false;
+  std::string off_disk_address_;
+  bool own_off_disk_load_ = false;  // Load made the next navigation to that address
   base::SignalConnection download_started_;
   bool download_started_connected_ = false;
 };

@@ -20,6 +20,7 @@ namespace comp {
 // A pop-up request: popup.url is its target address. True loads it in the browser's own main frame.
 using OnLinkClickEvent = std::function<bool(const NavigationRequest& popup)>;
 using OnLoadEndEvent = std::function<void(int http_status_code)>;
+using OnPageReadyEvent = std::function<void()>;
 using OnBeforeNavigateEvent =
     std::function<bool(Browser* browser, const FrameInfo& frame, const NavigationRequest& request, bool is_redirect)>;
 using OnFullscreenChangeEvent = std::function<bool(bool fullscreen)>;
@@ -41,6 +42,9 @@ class BrowserView {
   virtual void ReleaseWebProcess() = 0;
   // The address the page is loaded from again after its web process ended unexpectedly.
   virtual void SetHomeAddress(const std::string& url) = 0;
+  // Loads of this address (a window's own, which carries the player's token) keep the answer out of the engine's
+  // disk cache.
+  virtual void KeepAddressOffDisk(const std::string& url) = 0;
   // Whether a page may make the window full screen (it may, unless told otherwise before the browser exists).
   virtual void SetPageFullscreenAllowed(bool allowed) = 0;
 
@@ -54,6 +58,10 @@ class BrowserView {
 
   // One callable per event; attaching replaces the previous one.
   virtual void AttachLoadEnd(OnLoadEndEvent cb) = 0;
+  // The main frame's document can be shown, once per document and before its load end (when there is one): it has
+  // arrived and been parsed, or its load ended, or the load time-out came first (the page as it is, with parts of
+  // it still loading).
+  virtual void AttachPageReady(OnPageReadyEvent cb) = 0;
   virtual void AttachBeforeNavigate(OnBeforeNavigateEvent cb) = 0;      // sync
   virtual void AttachLinkClick(OnLinkClickEvent cb) = 0;                // sync
   virtual void AttachFullscreenChange(OnFullscreenChangeEvent cb) = 0;  // sync

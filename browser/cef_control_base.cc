@@ -3,6 +3,8 @@
 #include <gio/gio.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <string_view>
 
 #include "browser/error_page.h"
@@ -69,7 +71,7 @@ GtkWidget* CefControlBase::GetBrowserWindow() const {
 
 void CefControlBase::LoadURL(const std::string& url) {
   if (Browser* browser = GetBrowser()) {
-    webkit_web_view_load_uri(browser, url.c_str());
+    browser_handler_->Load(browser, url);
     return;
   }
   if (!browser_handler_) return;
@@ -85,7 +87,17 @@ void CefControlBase::GoForward() {
 }
 
 void CefControlBase::Refresh() {
-  if (Browser* browser = GetBrowser()) webkit_web_view_reload(browser);
+  Browser* browser = GetBrowser();
+  if (!browser) return;
+  // A reload would go without the request's own headers: the address kept off the disk is loaded anew.
+  const char* uri = webkit_web_view_get_uri(browser);
+  if (uri && !off_disk_address_.empty() && off_disk_address_ == uri) browser_handler_->Load(browser, uri);
+  else webkit_web_view_reload(browser);
+}
+
+void CefControlBase::KeepAddressOffDisk(const std::string& url) {
+  off_disk_address_ = url;
+  if (browser_handler_) browser_handler_->KeepAddressOffDisk(url);
 }
 
 void CefControlBase::ReleaseWebProcess() {
@@ -148,29 +160,70 @@ void CefControlBase::OnLoadingStateChange(Browser*, bool is_loading, bool can_go
 }
 
 void CefControlBase::OnLoadStart(Browser* browser, const FrameInfo&) {
+  committed_ = false;
+  page_ready_ = false;
+  if (document_wait_) g_cancellable_cancel(document_wait_.get());
   if (!error_page_loading_) {
-    // A load of a page: any error page is left, and a server that never answers gets the error page in time.
+    // A load of a page: any error page is left. A server that never answers gets the error page in time; a page
+    // whose document came but whose load does not end (an image or script that never answers) is shown as it is.
     SetPageError(std::nullopt);
     ++retry_generation_;
     loading_url_ = browser && webkit_web_view_get_uri(browser) ? webkit_web_view_get_uri(browser) : "";
     const unsigned load = ++load_generation_;
-    base::ThreadManager::PostDelayedTask(base::kUiThreadId, ToWeakControlCallback([this, load]() {
-      if (load == load_generation_ && !page_error_ && GetBrowser()) {
-        ShowErrorPage(PageErrorKind::kTimeout, loading_url_);
-      }
-    }), PageRecovery::kLoadTimeout);
+    auto timed_out = ToWeakControlCallback([this, load]() {
+      if (load != load_generation_ || page_error_ || !GetBrowser()) return;
+      if (committed_) FirePageReady();
+      else ShowErrorPage(PageErrorKind::kTimeout, loading_url_);
+    });
+    base::ThreadManager::PostDelayedTask(base::kUiThreadId, std::move(timed_out), load_timeout_);
   }
   if (cb_load_start_) Fire(cb_load_start_);
 }
 
 void CefControlBase::OnLoadCommitted(Browser* browser) {
-  ++load_generation_;
+  committed_ = true;
+  if (error_page_loading_) return;
   // The document that could answer native calls is gone.
-  if (js_bridge_ && !error_page_loading_) js_bridge_->DropPendingNativeCalls(CefJSBridge::BrowserIdOf(browser));
+  if (js_bridge_) js_bridge_->DropPendingNativeCalls(CefJSBridge::BrowserIdOf(browser));
+  WaitForDocument(browser);
+}
+
+void CefControlBase::WaitForDocument(Browser* browser) {
+  // A script world of the client's own: nothing the page does to its globals reaches this script.
+  static constexpr char kScript[] =
+      "if (document.readyState === 'loading')\n"
+      "  await new Promise(parsed => document.addEventListener('DOMContentLoaded', parsed, {once: true}));\n"
+      "return true;";
+  static constexpr char kWorld[] = "qv-page-ready";
+  document_wait_ = base::GObjectPtr<GCancellable>::Adopt(g_cancellable_new());
+  const unsigned load = load_generation_;
+  // The answer may come after the control is gone (the engine answers every call, at the latest when the view goes).
+  using Done = std::function<void()>;
+  auto* done = new Done(ToWeakControlCallback([this, load]() {
+    if (load == load_generation_ && committed_ && !page_ready_) FirePageReady();
+  }));
+  webkit_web_view_call_async_javascript_function(
+      browser, kScript, -1, nullptr, kWorld, nullptr, document_wait_.get(),
+      [](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Done> done(static_cast<Done*>(data));
+        GError* raw_error = nullptr;
+        auto value = base::GObjectPtr<JSCValue>::Adopt(
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &raw_error));
+        base::GErrorPtr error(raw_error);
+        if (value && !error) (*done)();
+      },
+      done);
+}
+
+void CefControlBase::FirePageReady() {
+  page_ready_ = true;
+  if (document_wait_) g_cancellable_cancel(document_wait_.get());
+  if (cb_page_ready_) Fire(cb_page_ready_);
 }
 
 void CefControlBase::OnLoadEnd(Browser*, const FrameInfo&, int http_status_code) {
   ++load_generation_;
+  if (!page_ready_) FirePageReady();
   if (error_page_loading_) {
     error_page_loading_ = false;
     if (window_) window_->NeedLayout();  // the inspect dump shows the error page now
@@ -195,7 +248,7 @@ void CefControlBase::OnWebProcessEnded(Browser* browser) {
   if (target.empty()) return;
   if (recovery_.OnProcessEnded(PageRecovery::Clock::now()) == PageRecovery::CrashAction::kReload) {
     error_page_loading_ = false;
-    webkit_web_view_load_uri(browser, target.c_str());
+    browser_handler_->Load(browser, target);
   } else {
     ShowErrorPage(PageErrorKind::kCrashed, target);
   }
@@ -240,7 +293,7 @@ void CefControlBase::RetryNow() {
   ++retry_generation_;
   error_page_loading_ = false;
   if (retry_url_.empty()) webkit_web_view_reload(browser);
-  else webkit_web_view_load_uri(browser, retry_url_.c_str());
+  else browser_handler_->Load(browser, retry_url_);
 }
 
 void CefControlBase::WatchNetwork() {
@@ -289,7 +342,9 @@ void CefControlBase::OnBeforeClose(Browser* browser) {
 
 bool CefControlBase::OnBeforeBrowse(Browser* browser, const FrameInfo& frame, const NavigationRequest& request,
                                     bool is_redirect) {
-  return cb_before_navigate_ ? Fire(cb_before_navigate_, browser, frame, request, is_redirect) : false;
+  const bool cancel = cb_before_navigate_ ? Fire(cb_before_navigate_, browser, frame, request, is_redirect) : false;
+  if (cancel || !frame.is_main || !browser_handler_) return cancel;
+  return browser_handler_->LoadAgainOffDisk(browser, request);
 }
 
 void CefControlBase::OnBeforeDownload(Browser* browser, const DownloadItem& item, const std::string& suggested_name,

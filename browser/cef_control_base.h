@@ -7,6 +7,7 @@
 
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -93,10 +94,14 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   // address: the login page with the player's identity, the game address); without one, the last main-frame
   // address. A failed load shows the client's error page, which tries again by itself (RetryNow does it at once).
   void SetHomeAddress(const std::string& url) override { home_address_ = url; }
+  void KeepAddressOffDisk(const std::string& url) override;
   // Applied to the browser when it is created, and at once to a browser that exists.
   void SetPageFullscreenAllowed(bool allowed) override;
   std::optional<PageErrorKind> page_error() const { return page_error_; }
   void RetryNow();
+  // How long a load may take before the page area gives up on it: the error page when no document arrived, the page
+  // as it is when one did (PageRecovery::kLoadTimeout; tests shorten it). Applies to loads that start later.
+  void SetLoadTimeout(std::chrono::milliseconds timeout) { load_timeout_ = timeout; }
 
   // Events: one callable each; attaching replaces the previous one.
   void AttachBeforeContextMenu(OnBeforeContextMenuEvent cb) { cb_before_context_menu_ = std::move(cb); }  // sync
@@ -108,6 +113,7 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   void AttachLoadingStateChange(OnLoadingStateChangeEvent cb) { cb_loading_state_change_ = std::move(cb); }
   void AttachLoadStart(OnLoadStartEvent cb) { cb_load_start_ = std::move(cb); }
   void AttachLoadEnd(OnLoadEndEvent cb) override { cb_load_end_ = std::move(cb); }
+  void AttachPageReady(OnPageReadyEvent cb) override { cb_page_ready_ = std::move(cb); }
   void AttachLoadError(OnLoadErrorEvent cb) { cb_load_error_ = std::move(cb); }
   void AttachAfterCreated(OnAfterCreatedEvent cb) { cb_after_created_ = std::move(cb); }
   void AttachBeforeClose(OnBeforeCloseEvent cb) { cb_before_close_ = std::move(cb); }
@@ -160,6 +166,7 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   std::shared_ptr<BrowserHandler> browser_handler_;
   std::shared_ptr<CefJSBridge> js_bridge_;
   std::string current_url_;
+  std::string off_disk_address_;
   bool devtools_attached_ = false;
 
  private:
@@ -167,6 +174,9 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   // Keeps page_error_, and lets the inspect dump show a change.
   void SetPageError(std::optional<PageErrorKind> kind);
   void WatchNetwork();
+  // Waits (in a script world of the client's) until the committed document has been parsed.
+  void WaitForDocument(Browser* browser);
+  void FirePageReady();
 
   PageRecovery recovery_;
   std::string home_address_;
@@ -175,6 +185,10 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   std::string retry_url_;
   std::string loading_url_;
   unsigned load_generation_ = 0;   // names the load a time-out belongs to
+  std::chrono::milliseconds load_timeout_ = PageRecovery::kLoadTimeout;
+  bool committed_ = false;   // the load under way has its document
+  bool page_ready_ = false;  // the page-ready event came for the load under way
+  base::GObjectPtr<GCancellable> document_wait_;
   unsigned retry_generation_ = 0;  // names the error page a delayed retry belongs to
   base::SignalConnection network_changed_;
   bool watching_network_ = false;
@@ -189,6 +203,7 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   OnLoadingStateChangeEvent cb_loading_state_change_;
   OnLoadStartEvent cb_load_start_;
   OnLoadEndEvent cb_load_end_;
+  OnPageReadyEvent cb_page_ready_;
   OnLoadErrorEvent cb_load_error_;
   OnAfterCreatedEvent cb_after_created_;
   OnBeforeCloseEvent cb_before_close_;

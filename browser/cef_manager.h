@@ -79,6 +79,9 @@ class CefManager : public base::SupportWeakCallback {
 
   // Memory a web process may use before the engine ends it (its page then shows the crash handling).
   static constexpr unsigned kWebProcessMemoryLimitMb = 1536;
+  // Memory the network process may use before the engine ends it. It holds what every page hands it (a page's
+  // blobs above all); the engine starts another when one is needed, and the client gives that one its trust.
+  static constexpr unsigned kNetworkProcessMemoryLimitMb = 1024;
   // The engine folder that holds the web-process extension.
   const std::string& engine_dir() const { return engine_dir_; }
   ClientApp* client_app() const { return client_app_.get(); }

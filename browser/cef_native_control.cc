@@ -27,6 +27,7 @@ void CefNativeControl::Init() {
     browser_handler_ = BrowserHandler::Create();
     browser_handler_->SetHostWindow(NativeContainer());
     browser_handler_->SetDelegate(this);
+    browser_handler_->KeepAddressOffDisk(off_disk_address_);
     RecreateBrowser();
   }
   if (!js_bridge_) js_bridge_ = CefJSBridge::Create();

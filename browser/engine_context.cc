@@ -1,11 +1,8 @@
 // The engine's context, made on first use, and what drives it: the bridge hosts every web process gets, the trust
 // for a stand-in certificate, the settings of each view, and the report on the web-process sandbox.
 #include <glib.h>
-#include <unistd.h>
 #include <webkit2/webkit2.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -14,6 +11,7 @@
 #include "bridge/protocol.h"
 #include "browser/cef_manager.h"
 #include "browser/certificate_trust.h"
+#include "browser/network_process_watch.h"
 #include "browser/quota_policy.h"
 #include "platform/bounded_file.h"
 #include "platform/module_path.h"
@@ -38,6 +36,7 @@ struct ContextState {
   base::GObjectPtr<WebKitWebsiteDataManager> data_manager;
   base::GObjectPtr<WebKitWebContext> context;
   base::SignalConnection init_extensions;
+  std::unique_ptr<NetworkProcessWatch> network_watch;
   bool sandbox_reported = false;
 };
 
@@ -58,30 +57,12 @@ GVariant* NewHostList(const std::vector<std::string>& hosts) {
 enum class SandboxSeen { kNothingYet, kInEffect, kNotInEffect };
 
 SandboxSeen LookAtChildren() {
-  const std::string self = std::to_string(getpid());
-  GDir* dir = g_dir_open("/proc", 0, nullptr);
-  if (!dir) return SandboxSeen::kNothingYet;
   SandboxSeen seen = SandboxSeen::kNothingYet;
-  while (const char* name = g_dir_read_name(dir)) {
-    if (!g_ascii_isdigit(name[0])) continue;
-    std::ifstream status(std::string("/proc/") + name + "/status");
-    std::string line, comm;
-    bool ours = false;
-    while (std::getline(status, line)) {
-      if (line.rfind("Name:", 0) == 0) comm = line.substr(line.find_first_not_of(" \t", 5));
-      if (line.rfind("PPid:", 0) == 0) ours = line.substr(line.find_first_not_of(" \t", 5)) == self;
-    }
-    if (!ours) continue;
-    std::ifstream in(std::string("/proc/") + name + "/cmdline", std::ios::binary);
-    const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (cmdline.find("WebKitWebProcess") == std::string::npos) continue;
-    if (comm == "bwrap") {
-      seen = SandboxSeen::kInEffect;
-      break;
-    }
+  for (const ChildProcess& child : ChildProcesses()) {
+    if (child.command_line.find("WebKitWebProcess") == std::string::npos) continue;
+    if (child.name == "bwrap") return SandboxSeen::kInEffect;
     seen = SandboxSeen::kNotInEffect;
   }
-  g_dir_close(dir);
   return seen;
 }
 
@@ -152,6 +133,17 @@ struct EngineContextAccess {
   static void CreateContext(const CefManager& manager) {
     ContextState& state = State();
     const EngineSettings& settings = manager.settings_;
+    // The network process keeps what pages hand it (blobs above all) for every page at once: it gets a limit too,
+    // at which it ends. The engine starts the next one when it is needed; the watch below gives it the trust.
+    // Set before the data manager exists, so that its network process starts with it.
+    {
+      std::unique_ptr<WebKitMemoryPressureSettings, decltype(&webkit_memory_pressure_settings_free)> network(
+          webkit_memory_pressure_settings_new(), &webkit_memory_pressure_settings_free);
+      webkit_memory_pressure_settings_set_memory_limit(network.get(), CefManager::kNetworkProcessMemoryLimitMb);
+      webkit_memory_pressure_settings_set_kill_threshold(network.get(), 1.0);
+      webkit_memory_pressure_settings_set_poll_interval(network.get(), 0.5);
+      webkit_website_data_manager_set_memory_pressure_settings(network.get());
+    }
     // The engine never asks about single storage requests; its per-origin share of the volume is set so that it
     // lands on the same 20 MiB the quota rule grants.
     state.data_manager = base::GObjectPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new(
@@ -179,6 +171,21 @@ struct EngineContextAccess {
         g_signal_connect(state.context.get(), "initialize-web-extensions", G_CALLBACK(OnInitializeWebExtensions),
                          nullptr));
     ApplyTrust(manager);
+    WatchNetworkProcess();
+  }
+
+  // A network process that ends takes the trust for the stand-in certificate with it, and the engine does not give
+  // it to the next one: pages already shown would fail every request to the configured hosts until they navigate.
+  // The next process is started at once, and gets the trust before the pages ask it for anything.
+  static void WatchNetworkProcess() {
+    NetworkProcessWatch::Callbacks callbacks;
+    callbacks.started = [](pid_t) { ApplyTrust(CefManager::Instance()); };
+    callbacks.wanted = [] { ApplyTrust(CefManager::Instance()); };
+    callbacks.ended = [](pid_t) {
+      CefManager::Instance().WriteLogLine("Network process ended; the engine starts another.");
+    };
+    State().network_watch = std::make_unique<NetworkProcessWatch>(std::move(callbacks));
+    State().network_watch->Find();
   }
 };
 
@@ -186,6 +193,8 @@ void CefManager::Shutdown() {
   ContextState& state = State();
   started_ = false;
   state.init_extensions.Disconnect();
+  // Before the context goes: its network process ends with it, and no other is wanted.
+  state.network_watch.reset();
   trusted_certificate_.reset();
   state.context.reset();
   state.data_manager.reset();

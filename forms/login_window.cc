@@ -18,7 +18,10 @@ void LoginWindow::OnInit() {
   window_.Show(false, false);
   comp::BrowserView* browser = this->browser();
   if (!browser) return;
-  browser->AttachLoadEnd(ToWeakCallback([this](int) { OnLoadEnd(); }));
+  // Shown as soon as its page can be, with the page as it is: an image or script of the page that never answers
+  // keeps the load from ending, never the window hidden.
+  browser->AttachPageReady(ToWeakCallback([this] { ShowPage(); }));
+  browser->AttachLoadEnd(ToWeakCallback([this](int) { ShowPage(); }));
   browser->AttachBeforeNavigate(
       ToWeakCallback([this](comp::Browser*, const comp::FrameInfo& frame, const comp::NavigationRequest& request,
                             bool is_redirect) { return OnBeforeNavigate(frame, request, is_redirect); }));
@@ -26,6 +29,8 @@ void LoginWindow::OnInit() {
   page_address_ = LoginPageAddress(login_address_, identity_);
   // After a crash of its page, the login page is loaded again with the player's identity.
   browser->SetHomeAddress(page_address_);
+  // The address carries the player's token: the engine keeps no copy of it on disk.
+  browser->KeepAddressOffDisk(page_address_);
   browser->LoadURL(page_address_);
 }
 
@@ -48,7 +53,7 @@ void LoginWindow::OnClick(const std::string& name) {
   // "btn_navigate" would load an address box's text; this window has no address box.
 }
 
-void LoginWindow::OnLoadEnd() {
+void LoginWindow::ShowPage() {
   page_loaded_ = true;
   RegisterShowMessageBox();
   window_.Show(true, true);

@@ -20,7 +20,8 @@ class LoginWindow : public BrowserWindow {
 
   // The address the window loads: the login address with the player's identity appended.
   const std::string& page_address() const { return page_address_; }
-  // True once a page load has ended: until then the window stays hidden, docked or not.
+  // True once a page can be shown (its load ended, or its document came and was parsed, or the load time-out came):
+  // until then the window stays hidden, docked or not.
   bool page_loaded() const { return page_loaded_; }
   // Lets the page's web process go while the window is hidden. The page is then gone until it is loaded again, and
   // the window waits for that load's end before it shows: an empty view never shows docked.
@@ -31,7 +32,8 @@ class LoginWindow : public BrowserWindow {
   void OnClick(const std::string& name) override;
 
  private:
-  void OnLoadEnd();
+  // The page can be shown: registers "ShowMessageBox" and shows the window.
+  void ShowPage();
   bool OnBeforeNavigate(const comp::FrameInfo& frame, const comp::NavigationRequest& request, bool is_redirect);
   bool OnLinkClick(const comp::NavigationRequest& popup);
 

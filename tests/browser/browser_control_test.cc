@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -649,6 +650,43 @@ TEST_F(BrowserControlTest, ErrorPageTriesAgainAtOnceWhenTheNetworkComesBackButAC
     EXPECT_TRUE(error_page_shown("crashed"));
     EXPECT_EQ(server.RequestCount("/late.html"), requests);
     control->AttachLoadEnd(nullptr);
+  });
+}
+
+TEST_F(BrowserControlTest, APageIsReadyOnceItsDocumentIsParsedOrAtTheTimeOutThoughItsLoadNeverEnds) {
+  g_server->AddRoute("/never", {200, "text/html", "", {}, true});
+  g_server->AddRoute("/stalled-image.html", {200, "text/html", Page("I", "<img src='/never'><p>shown</p>"), {}});
+  // The parser waits for the script, so the document is never parsed: only the time-out shows the page.
+  g_server->AddRoute("/stalled-script.html",
+                     {200, "text/html", Page("S", "<p>top</p><script src='/never'></script>"), {}});
+  struct Case {
+    const char* path;
+    std::chrono::milliseconds timeout;
+    std::vector<std::string> events;  // in order, within 15 s
+  };
+  const Case cases[] = {
+      {"/a.html", std::chrono::seconds(30), {"ready", "end"}},
+      // Well before the 30 s time-out.
+      {"/stalled-image.html", std::chrono::seconds(30), {"ready"}},
+      {"/stalled-script.html", std::chrono::milliseconds(1500), {"ready"}},
+  };
+  qv_test::RunOnUiThread([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.path);
+      qv_test::TestWindowHost host;
+      auto control = MakeControl(host);
+      control->SetLoadTimeout(c.timeout);
+      std::vector<std::string> events;
+      control->AttachPageReady([&] { events.push_back("ready"); });
+      control->AttachLoadEnd([&](int) { events.push_back("end"); });
+      control->LoadURL(g_server->Url(c.path));
+      EXPECT_TRUE(RunUntil([&] { return events.size() >= c.events.size(); }));
+      RunFor(300);  // nothing more comes
+      EXPECT_EQ(events, c.events);
+      EXPECT_FALSE(control->page_error()) << "the page as it is, not the error page";
+      control->AttachPageReady(nullptr);
+      control->AttachLoadEnd(nullptr);
+    }
   });
 }
 

@@ -41,6 +41,7 @@ class FakeBrowser : public ui::Control, public comp::BrowserView {
   void SetAudioMuted(bool value) override { muted = value; }
   void ReleaseWebProcess() override { ++releases; }
   void SetHomeAddress(const std::string& url) override { home = url; }
+  void KeepAddressOffDisk(const std::string& url) override { off_disk = url; }
   void SetPageFullscreenAllowed(bool allowed) override { fullscreen_allowed = allowed; }
   bool AttachDevTools(ui::Control*) override { return devtools = true; }
   void DetachDevTools() override { devtools = false; }
@@ -51,6 +52,7 @@ class FakeBrowser : public ui::Control, public comp::BrowserView {
     return true;
   }
   void AttachLoadEnd(comp::OnLoadEndEvent cb) override { load_end = std::move(cb); }
+  void AttachPageReady(comp::OnPageReadyEvent cb) override { page_ready = std::move(cb); }
   void AttachBeforeNavigate(comp::OnBeforeNavigateEvent cb) override { before_navigate = std::move(cb); }
   void AttachLinkClick(comp::OnLinkClickEvent cb) override { link_click = std::move(cb); }
   void AttachFullscreenChange(comp::OnFullscreenChangeEvent cb) override { fullscreen_change = std::move(cb); }
@@ -92,10 +94,12 @@ class FakeBrowser : public ui::Control, public comp::BrowserView {
   int backs = 0, forwards = 0, refreshes = 0, releases = 0;
   std::optional<bool> muted;
   std::string home;
+  std::string off_disk;
   bool fullscreen_allowed = true;
   bool devtools = false;
   std::map<std::string, comp::NativeFunction> functions;
   comp::OnLoadEndEvent load_end;
+  comp::OnPageReadyEvent page_ready;
   comp::OnBeforeNavigateEvent before_navigate;
   comp::OnLinkClickEvent link_click;
   comp::OnFullscreenChangeEvent fullscreen_change;
@@ -288,6 +292,7 @@ TEST_F(WindowRulesTest, StartUpNamesTheWindowOffersTheBridgeAndMakesOneHiddenLog
     const std::string page = "https://platform.test/game/s/wdAccess/?name=tavq&uid=u1&suid=f1&token=t1";
     EXPECT_EQ(browser.loads, std::vector<std::string>{page});
     EXPECT_EQ(browser.home, page);
+    EXPECT_EQ(browser.off_disk, page) << "the address carries the token";
     EXPECT_FALSE(client.login().window.visible);
     EXPECT_EQ(browser.CallNative("ShowMessageBox", "x"), std::nullopt);
 
@@ -344,6 +349,22 @@ TEST_F(WindowRulesTest, TheLoginWindowFollowsTheVisibleStartWindowAndShowsOnceLo
     client.start.OnMove();
     EXPECT_EQ(login.pos.left, 779);
     EXPECT_FALSE(login.visible);
+  });
+}
+
+TEST_F(WindowRulesTest, TheLoginWindowShowsWhenItsPageCanBeShownThoughItsLoadNeverEnds) {
+  OnUiThread([] {
+    Client client;
+    client.StartUp();
+    FakeBrowser& browser = client.login_browser();
+    ASSERT_TRUE(browser.page_ready);
+    browser.page_ready();
+    EXPECT_TRUE(client.login().window.visible);
+    EXPECT_TRUE(client.login().window.active);
+    EXPECT_TRUE(client.login().rules.page_loaded());
+    auto reply = browser.CallNative("ShowMessageBox", "\"x\"");
+    ASSERT_TRUE(reply);
+    EXPECT_FALSE(reply->first);
   });
 }
 

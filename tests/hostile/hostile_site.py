@@ -1,7 +1,8 @@
 """A hostile site for the client's black-box tests: HTTPS on 127.0.0.1-3 (the platform, payment and game hosts of
 config.ini) and on a second port of 127.0.0.1 (a foreign site the pages embed), with throwaway certificates made by
 openssl. The pages misbehave as the scene in their query asks and report what they saw by fetching /report/...;
-every request path (with its query) is kept in `requests`.
+every request path (with its query) is kept in `requests`. A page answers its HTML (no-store), or (HTML, headers)
+with headers of its own, or None for a request that is never answered.
 """
 import http.server
 import os
@@ -90,14 +91,22 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         site.requests.append(self.path)
         path = urllib.parse.urlsplit(self.path).path
         page = site.pages.get(path)
+        headers = {"Content-Type": "text/html; charset=utf-8", "Cache-Control": "no-store"}
         if page is None:
             body, status = b"", 404
         else:
-            body = page(self.server.server_address, urllib.parse.urlsplit(self.path).query).encode("utf-8")
-            status = 200
+            answer = page(self.server.server_address, urllib.parse.urlsplit(self.path).query)
+            if answer is None:
+                # A request that is never answered, until the site stops.
+                site.released.wait()
+                return
+            if isinstance(answer, tuple):
+                answer, extra = answer
+                headers.update(extra)
+            body, status = answer.encode("utf-8"), 200
         self.send_response(status)
-        self.send_header("Content-Type", "text/html; charset=utf-8")
-        self.send_header("Cache-Control", "no-store")
+        for name, value in headers.items():
+            self.send_header(name, value)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
@@ -110,6 +119,7 @@ class HostileSite:
             cert, key = make_certificate(self.dir, "site", ",".join("IP:" + h for h in HOSTS))
         self.cert = cert
         self.requests = []
+        self.released = threading.Event()
         self.tls_failures = 0
         self.pages = {}
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
@@ -142,6 +152,7 @@ class HostileSite:
         return next((r for r in self.reports(since) if r[:len(prefix)] == prefix), None)
 
     def stop(self):
+        self.released.set()
         for server in self.servers:
             server.shutdown()
             server.server_close()

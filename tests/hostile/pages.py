@@ -71,11 +71,14 @@ async function hog() {
   }
 }
 
-function netcrash() {
-  report('loaded', Q.get('token'));
-  setInterval(() => {
-    fetch('/report/alive', {cache: 'no-store'}).catch(() => { location.href = '/game/s/wdAccess/?token=after'; });
-  }, 300);
+// Blobs live in the network process, which keeps them for the page.
+async function blobs() {
+  const kept = [];
+  await report('blobs', 'start');
+  for (;;) {
+    kept.push(new Blob([new Uint8Array(32 * 1024 * 1024).fill(kept.length & 255)]));
+    await sleep(50);
+  }
 }
 
 // The main frame sends itself to a game address of 40 MB (refused), then to one whose title is 1 MB (a window with
@@ -113,7 +116,22 @@ function trap() {
   setTimeout(() => { location.href = GAME; }, 200);
 }
 
-const scenes = {bridge, popups, fullscreen, hog, netcrash, after: netcrash, longtitle, foreigngame, takeover, lookalike,
+
+// Opens the game on its first load only (the site serves it once with GO_ON set): the login view the player comes
+// back to stays.
+function gamefetch() { if (typeof GO_ON !== 'undefined') location.href = FETCH_GAME; }
+
+// Loaded once more by the page itself, then done.
+function cached() {
+  if (!sessionStorage.getItem('reloaded')) {
+    sessionStorage.setItem('reloaded', '1');
+    location.reload();
+    return;
+  }
+  report('cached', 'reloaded');
+}
+
+const scenes = {bridge, popups, fullscreen, hog, blobs, gamefetch, cached, longtitle, foreigngame, takeover, lookalike,
                 chain, manygames, trap};
 addEventListener('load', () => (scenes[Q.get('token')] || (() => report('no-scene')))());
 """
@@ -127,7 +145,9 @@ def _vars(server_address, site_port, foreign_port=0):
             "const GAME2 = 'https://127.0.0.3:%d/play2/';\n"
             "const GAME_HOST = 'https://127.0.0.3:%d';\n"
             "const PLATFORM = 'https://127.0.0.1:%d';\n"
-            "const FOREIGN = 'https://127.0.0.1:%d';\n" % (port, port, port, port, port, port, foreign_port))
+            "const FOREIGN = 'https://127.0.0.1:%d';\n"
+            "const FETCH_GAME = 'https://127.0.0.3:%d/fetchgame/?m=game|F|G';\n"
+            % (port, port, port, port, port, port, foreign_port, port))
 
 
 def _page(script, body="", head=""):
@@ -136,6 +156,8 @@ def _page(script, body="", head=""):
 
 
 def site_pages(site):
+    served_once = set()
+
     def login(address, query):
         token = urllib.parse.parse_qs(query).get("token", [""])[0]
         body = ""
@@ -162,6 +184,17 @@ def site_pages(site):
             body = "".join("<iframe src='/framego?to=%s'></iframe>"
                            % urllib.parse.quote(site.address(3, "/play/?m=game|Many|%d" % i), safe="")
                            for i in range(8))
+        elif token == "stalled":
+            # An image that never answers: the load never ends, the page is there.
+            return _page(COMMON + "report('stalled', 'parsed'); untilRegistered('S').then(() => report('stalled', "
+                         "'registered'));", "<img src='/stall' width=10 height=10><p style='color:#fff'>stalled</p>")
+        elif token == "gamefetch" and "gamefetch" not in served_once:
+            served_once.add("gamefetch")
+            return _page("const GO_ON = true;\n" + _vars(address, site.port, site.foreign_port) + COMMON + LOGIN, body)
+        elif token == "cached":
+            # A page any cache may keep, with a style sheet of the same kind.
+            return (_page(_vars(address, site.port, site.foreign_port) + COMMON + LOGIN, "<link rel=stylesheet href='/style.css'>"),
+                    {"Cache-Control": "max-age=3600"})
         return _page(_vars(address, site.port, site.foreign_port) + COMMON + LOGIN, body)
 
     def frame(address, query):
@@ -230,7 +263,21 @@ report('lookframe', 'ready');
                       "report('chain', 'clicked'); };" % n)
         return _page(_vars(address, site.port, site.foreign_port) + COMMON + script)
 
+    def fetchgame(address, query):
+        # A game that talks to its server all the time; each tick says which page load sent it.
+        return _page(COMMON + r"""
+const load = Math.random().toString(36).slice(2);
+let sent = 0, failed = 0;
+setInterval(() => {
+  fetch('/report/tick/' + load + '/' + (++sent) + '/' + failed, {cache: 'no-store'}).catch(() => { ++failed; });
+}, 200);
+""")
+
+    def style(address, query):
+        return "body{background:#224}", {"Content-Type": "text/css", "Cache-Control": "max-age=3600"}
+
     return {"/game/s/wdAccess/": login, "/frame": frame, "/flood": flood, "/play/": play, "/play2/": play2,
             "/fsgame/": fsgame, "/pay/": empty, "/framego": framego, "/lookframe": lookframe, "/lookalike": empty,
             "/evil/": empty, "/evil2/": empty, "/evil3/": empty,
-            "/takeframe": takeframe, "/taken": taken, "/chain": chain, "/long/": empty}
+            "/takeframe": takeframe, "/taken": taken, "/chain": chain, "/long/": empty,
+            "/fetchgame/": fetchgame, "/style.css": style, "/stall": lambda address, query: None}

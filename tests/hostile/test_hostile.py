@@ -19,6 +19,8 @@ from pages import site_pages  # noqa: E402
 MB = 1024 * 1024
 # The client's limit for a web process (CefManager::kWebProcessMemoryLimitMb); the engine looks twice a second.
 WEB_PROCESS_LIMIT_MB = 1536
+# And for the network process (CefManager::kNetworkProcessMemoryLimitMb).
+NETWORK_PROCESS_LIMIT_MB = 1024
 
 
 def proc_status(pid):
@@ -51,6 +53,25 @@ def descendants(pid):
 
 def web_processes(pid):
     return [p for p, name in descendants(pid) if name.startswith("WebKitWebProces")]
+
+
+def network_processes(pid):
+    return [p for p, name in descendants(pid) if name.startswith("WebKitNetwork")]
+
+
+def files_holding(folder, text):
+    """The files under folder whose bytes hold text."""
+    found = []
+    for root, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(root, name)
+            try:
+                with open(path, "rb") as f:
+                    if text.encode() in f.read():
+                        found.append(os.path.relpath(path, folder))
+            except OSError:
+                pass
+    return found
 
 
 class HostileTest(unittest.TestCase):
@@ -320,17 +341,6 @@ class HostileTest(unittest.TestCase):
                 finally:
                     site.stop()
 
-    def test_a_restarted_network_process_trusts_the_certificate_again(self):
-        client = self.start("netcrash")
-        self.wait_report("loaded", "netcrash")
-        network = [p for p, name in descendants(client.folder.proc.pid) if name.startswith("WebKitNetwork")]
-        self.assertTrue(network, descendants(client.folder.proc.pid))
-        for pid in network:
-            os.kill(pid, signal.SIGKILL)
-        # The page's next load goes through a new network process, which must accept the certificate again.
-        self.wait_report("loaded", "after", timeout=40)
-        self.close(client)
-
     def test_full_screen_ends_with_the_windows_back_in_place(self):
         client = self.start("fullscreen")
         login = client.wait_window("Game_login")
@@ -381,6 +391,81 @@ class HostileTest(unittest.TestCase):
         # The client itself lives on and still closes normally.
         self.assertIsNone(client.folder.proc.poll())
         self.close(client)
+
+    def test_a_page_that_keeps_blobs_ends_the_network_process_at_its_limit_and_the_client_goes_on(self):
+        client = self.start("blobs")
+        self.wait_report("blobs", "start")
+        pid = client.folder.proc.pid
+        watched = network_processes(pid)
+        self.assertEqual(len(watched), 1, descendants(pid))
+        peak_mb = 0
+        end = time.monotonic() + 120
+        while proc_status(watched[0]) and time.monotonic() < end:
+            rss = kib(proc_status(watched[0]), "VmRSS") // 1024
+            peak_mb = max(peak_mb, rss)
+            if rss > 2 * NETWORK_PROCESS_LIMIT_MB:
+                os.kill(watched[0], signal.SIGKILL)  # no limit in effect: spare the machine
+                self.fail("the network process grew to %d MB" % rss)
+            time.sleep(0.05)
+        self.assertFalse(proc_status(watched[0]), "the network process never ended (peak %d MB)" % peak_mb)
+        self.assertGreater(peak_mb, NETWORK_PROCESS_LIMIT_MB // 2)
+        self.assertLess(peak_mb, NETWORK_PROCESS_LIMIT_MB + 512)
+        # The client lives on with a network process of its own again, and still closes normally.
+        self.assertTrue(qvtest.wait_for(lambda: [p for p in network_processes(pid) if p != watched[0]], timeout=15),
+                        descendants(pid))
+        self.assertIsNone(client.folder.proc.poll())
+        self.close(client)
+
+    def test_a_running_game_reaches_its_server_right_after_the_network_process_is_killed(self):
+        client = self.start("gamefetch")
+        self.assertTrue(client.wait_window("Game_client", timeout=40), "no game window")
+        tick = self.wait_report("tick")
+        load = tick[1]
+        pid = client.folder.proc.pid
+        network = network_processes(pid)
+        self.assertTrue(network, descendants(pid))
+        for p in network:
+            os.kill(p, signal.SIGKILL)
+        mark = len(self.site.requests)
+        # The same page (no reload, no navigation) gets through to its server again within a few of its ticks.
+        after = qvtest.wait_for(lambda: self.site.report("tick", load, since=mark), timeout=10)
+        self.assertTrue(after, "no request got through after the network process ended: %s"
+                        % self.site.requests[mark:][-5:])
+        self.assertLessEqual(int(after[3]) - int(tick[3]), 3, "requests that failed meanwhile: %s" % after)
+        self.close(client)
+
+    def test_the_login_window_shows_its_page_though_an_image_of_it_never_answers(self):
+        client = self.start("stalled")
+        self.wait_report("stalled", "parsed")
+        # The load never ends; the window comes well before the load time-out (30 s), with the page on it and its
+        # bridge function offered.
+        login = client.wait_window("Game_login", timeout=15)
+        self.assertTrue(login, "the login window stayed hidden")
+        self.wait_report("stalled", "registered", timeout=15)
+        self.assertIn("/stall", self.site.requests[self.mark:])
+        view = qvtest.wait_for(lambda: client.control("Game_login", login[0], "cef_control"), timeout=10)
+        self.assertTrue(view)
+        r = view["rect"]
+        shot = os.path.join(client.folder.root, "login.png")
+        # The page's own background (#224) fills the browser area.
+        pixel = lambda: qvtest.run("convert", shot, "-crop", "1x1+%d+%d" % (r["left"] + r["width"] // 2,
+                                   r["top"] + r["height"] - 10), "txt:-").stdout.upper()
+        self.assertTrue(qvtest.wait_for(lambda: clientrig.screenshot(shot) or "#222244" in pixel(), timeout=10),
+                        pixel())
+        self.close(client)
+
+    def test_the_login_address_with_its_token_is_kept_nowhere_on_disk(self):
+        client = self.start("cached")
+        self.assertTrue(client.wait_window("Game_login"), "the login window never showed")
+        # The page was loaded twice: by the client, then by itself.
+        self.wait_report("cached", "reloaded")
+        # The engine writes its disk cache a while after a load: the page's style sheet, loaded after the page, is in
+        # it once the page would be.
+        cef_temp = client.folder.path("cef_temp")
+        self.assertTrue(qvtest.wait_for(lambda: files_holding(cef_temp, "/style.css"), timeout=60),
+                        "nothing was cached at all")
+        self.close(client)
+        self.assertEqual(files_holding(cef_temp, "token=cached"), [])
 
 
 def find(node, name):

@@ -113,6 +113,10 @@ void HttpsServer::OnRequest(SoupServer*, SoupServerMessage* msg, const char* pat
     return;
   }
   const HttpsRoute& route = it->second;
+  if (route.never_answer) {
+    soup_server_message_pause(msg);
+    return;
+  }
   soup_server_message_set_status(msg, route.status, nullptr);
   SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
   for (const auto& [name, value] : route.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());

@@ -23,6 +23,7 @@ struct HttpsRoute {
   std::string content_type = "text/html; charset=utf-8";
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;  // extra response headers
+  bool never_answer = false;  // the request is held open, unanswered, while the server lives
 };
 
 class HttpsServer {
