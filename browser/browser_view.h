@@ -19,6 +19,7 @@ namespace comp {
 
 using OnLinkClickEvent = std::function<bool(const std::string& target_url)>;
 using OnLoadEndEvent = std::function<void(int http_status_code)>;
+using OnSubFrameLoadEndEvent = std::function<void()>;
 using OnBeforeNavigateEvent =
     std::function<bool(Browser* browser, const FrameInfo& frame, const NavigationRequest& request, bool is_redirect)>;
 using OnFullscreenChangeEvent = std::function<bool(bool fullscreen)>;
@@ -40,6 +41,9 @@ class BrowserView {
   virtual void ReleaseWebProcess() = 0;
   // The address the page is loaded from again after its web process ended unexpectedly.
   virtual void SetHomeAddress(const std::string& url) = 0;
+  // Offers ClientBridge, in this browser's pages only, to the host of `address` and to every host a load from one
+  // of those hosts is redirected to (its server chose it). They stay offered until the browser goes.
+  virtual void AllowBridgeFor(const std::string& address) = 0;
   // Whether a page may make the window full screen (it may, unless told otherwise before the browser exists).
   virtual void SetPageFullscreenAllowed(bool allowed) = 0;
 
@@ -52,7 +56,8 @@ class BrowserView {
   virtual bool RegisterCppFunc(const std::string& name, NativeFunction function, bool replace = false) = 0;
 
   // One callable per event; attaching replaces the previous one.
-  virtual void AttachLoadEnd(OnLoadEndEvent cb) = 0;
+  virtual void AttachLoadEnd(OnLoadEndEvent cb) = 0;  // the main frame's load
+  virtual void AttachSubFrameLoadEnd(OnSubFrameLoadEndEvent cb) = 0;
   virtual void AttachBeforeNavigate(OnBeforeNavigateEvent cb) = 0;      // sync
   virtual void AttachLinkClick(OnLinkClickEvent cb) = 0;                // sync
   virtual void AttachFullscreenChange(OnFullscreenChangeEvent cb) = 0;  // sync

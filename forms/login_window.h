@@ -24,6 +24,11 @@ class LoginWindow : public BrowserWindow {
   // Lets the page's web process go while the window is hidden. The page is then gone until it is loaded again, and
   // the window waits for that load's end before it shows: an empty view never shows docked.
   void ReleasePage();
+  // The start window hides the login view for a game, and brings it back: while hidden for a game, no load end
+  // shows the window (it would stand over the game) and its toasts are closed.
+  void SetGameView(bool game_view);
+  // A toast to show over the window once it first shows (a notice from start-up).
+  void ShowNoticeWhenShown(std::string text) { notice_ = std::move(text); }
 
  protected:
   void OnInit() override;
@@ -31,6 +36,8 @@ class LoginWindow : public BrowserWindow {
 
  private:
   void OnLoadEnd();
+  void OnSubFrameLoadEnd();
+  void ShowForLoad();
   bool OnBeforeNavigate(const std::string& url);
   bool OnLinkClick(const std::string& url);
 
@@ -39,6 +46,8 @@ class LoginWindow : public BrowserWindow {
   HostSettings hosts_;
   std::string page_address_;
   bool page_loaded_ = false;
+  bool game_view_ = false;
+  std::string notice_;
   PopupLimiter system_browser_opens_;
 };
 

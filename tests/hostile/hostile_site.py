@@ -54,6 +54,13 @@ def make_certificate(folder, name, san, start=None, end=None):
     return cert, key
 
 
+class Redirect:
+    """What a page function answers to send the client on: a 302 to `location`."""
+
+    def __init__(self, location):
+        self.location = location
+
+
 class _Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
@@ -90,11 +97,14 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         site.requests.append(self.path)
         path = urllib.parse.urlsplit(self.path).path
         page = site.pages.get(path)
-        if page is None:
-            body, status = b"", 404
-        else:
-            body = page(self.server.server_address, urllib.parse.urlsplit(self.path).query).encode("utf-8")
-            status = 200
+        answer = page and page(self.server.server_address, urllib.parse.urlsplit(self.path).query)
+        if isinstance(answer, Redirect):
+            self.send_response(302)
+            self.send_header("Location", answer.location)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        body, status = (b"", 404) if page is None else (answer.encode("utf-8"), 200)
         self.send_response(status)
         self.send_header("Content-Type", "text/html; charset=utf-8")
         self.send_header("Cache-Control", "no-store")
