@@ -169,8 +169,9 @@ struct EngineContextAccess {
         webkit_memory_pressure_settings_new(), &webkit_memory_pressure_settings_free);
     const unsigned limit_mb = static_cast<unsigned>(CefManager::WebProcessMemoryLimit());
     webkit_memory_pressure_settings_set_memory_limit(memory.get(), limit_mb);
-    webkit_memory_pressure_settings_set_conservative_threshold(memory.get(), kMemoryConservativeThreshold);
+    // Each threshold must stay below the next one at every step: the higher ones first.
     webkit_memory_pressure_settings_set_strict_threshold(memory.get(), kMemoryStrictThreshold);
+    webkit_memory_pressure_settings_set_conservative_threshold(memory.get(), kMemoryConservativeThreshold);
     webkit_memory_pressure_settings_set_kill_threshold(memory.get(), kMemoryKillThreshold);
     webkit_memory_pressure_settings_set_poll_interval(memory.get(), kMemoryPollSeconds);
     CefManager::Instance().WriteLogLine("Web process memory limit: " + std::to_string(limit_mb) + " MB.");

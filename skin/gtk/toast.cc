@@ -54,9 +54,10 @@ Toast* Toast::ShowToast(const std::string& text, int duration_ms, WindowImplBase
 void Toast::InitWindow() {
   if (GtkWindow* w = GetNativeWindow()) {
     gtk_widget_add_events(GTK_WIDGET(w), GDK_BUTTON_PRESS_MASK);
+    // "event" comes before the window base's own press handler, which takes every press.
     pressed_ = base::SignalConnection(
-        w, g_signal_connect(w, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-                              g_clicked = static_cast<Toast*>(self);
+        w, g_signal_connect(w, "event", G_CALLBACK(+[](GtkWidget*, GdkEvent* e, gpointer self) -> gboolean {
+                              if (e->type == GDK_BUTTON_PRESS) g_clicked = static_cast<Toast*>(self);
                               return FALSE;
                             }),
                             this));

@@ -69,7 +69,8 @@ if (typeof ClientBridge === 'object') {
 
 LOGIN = r"""
 report('frame', 'login', typeof ClientBridge);
-addEventListener('load', async () => {
+// Not the page's load event: its image is held back until the test has seen the window.
+addEventListener('DOMContentLoaded', async () => {
   await untilRegistered('ready');
   await report('login', 'ready');
   // The test looks at the toasts, then lets the page go on by asking for /go.
@@ -119,7 +120,13 @@ class PlatformTest(unittest.TestCase):
                                     % e.stderr.decode(errors="replace"))
         cls.go = False
         cls.stall = threading.Event()
-        at = lambda host, path: "https://%s:%d%s" % (host, port, path)
+        # The game's domain is served on the site's second port: the routing's markers look for the game host as
+        # text, and "quellvarn.test:<port>" would be found in "www.quellvarn.test:<port>/...". Frames of the game's
+        # domain in the login view are on its "/wd/" paths, the game site's pages the login view may show.
+        game_port = cls.site.foreign_port
+        cls.game_port = game_port
+        at = lambda host, path: "https://%s:%d%s" % (host, game_port if host.endswith(DOMAIN) and host != PLATFORM
+                                                     and host != PAY else port, path)
         game_address = at(GAME, "/play?m=game|Named|Hosts")
         variables = "const GAME_ADDRESS = %r;\n" % game_address
         cls.site.pages = {
@@ -127,15 +134,16 @@ class PlatformTest(unittest.TestCase):
                 variables + COMMON + LOGIN % {"server": "%s:%d" % (SERVER, port)},
                 # An image that does not come until the test lets it: the page's own load does not end before.
                 "<iframe src='%s'></iframe><iframe src='%s'></iframe><img src='/stall'>"
-                % (at(SUB, "/frame?who=login-sub"), at(ADS, "/frame?who=login-ads"))),
+                % (at(SUB, "/wd/frame?who=login-sub"), at(ADS, "/frame?who=login-ads"))),
             "/stall": lambda a, q: "" if cls.stall.wait(120) else "",
             "/frame": lambda a, q: _page(COMMON + FRAME),
+            "/wd/frame": lambda a, q: _page(COMMON + FRAME),
             # The game address goes through a server of the game host's to the server that was chosen.
             "/play": lambda a, q: Redirect(at(HOP, "/hop?" + q)),
             "/hop": lambda a, q: Redirect(at(SERVER, "/game?" + q)),
             "/game": lambda a, q: _page(
                 COMMON + GAME_PAGE, "<iframe src='%s'></iframe><iframe src='%s'></iframe>"
-                % (at(SUB, "/frame?who=game-sub"), at(ADS, "/frame?who=game-ads"))),
+                % (at(SUB, "/wd/frame?who=game-sub"), at(ADS, "/frame?who=game-ads"))),
         }
         cls.site.pages["/go"] = lambda a, q: "go" if cls.go else "wait"
         cls.port = port
@@ -161,7 +169,7 @@ class PlatformTest(unittest.TestCase):
 
     def config(self):
         return ("[tavq]\nuid=10001\nfilename=s1\ntoken=t\n[hosts]\nplatform=%s:%d\npayment=%s:%d\ngame=%s:%d\n"
-                % (PLATFORM, self.port, PAY, self.port, GAME, self.port))
+                % (PLATFORM, self.port, PAY, self.port, GAME, self.game_port))
 
     def start(self):
         config = os.path.join(self.dir, "config.ini")
