@@ -3,9 +3,12 @@
 #include <glib.h>
 #include <pango/pangocairo.h>
 
+#include <ftw.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/engine_module.h"
 #include "app/main_thread.h"
@@ -14,6 +17,41 @@
 #include "platform/data_folder.h"
 #include "platform/display_backend.h"
 #include "platform/single_instance.h"
+
+namespace {
+
+// A private folder that is removed, with what the engine put in it, when the program ends.
+struct TemporaryFolder {
+  std::string path;
+  TemporaryFolder() = default;
+  explicit TemporaryFolder(std::string made) : path(std::move(made)) {}
+  TemporaryFolder(TemporaryFolder&& o) noexcept : path(std::exchange(o.path, {})) {}
+  TemporaryFolder& operator=(TemporaryFolder&& o) noexcept {
+    std::swap(path, o.path);
+    return *this;
+  }
+  ~TemporaryFolder() {
+    if (path.empty()) return;
+    nftw(
+        path.c_str(),
+        [](const char* entry, const struct stat*, int, struct FTW*) {
+          remove(entry);
+          return 0;
+        },
+        16, FTW_DEPTH | FTW_PHYS);
+  }
+};
+
+// Where the home folder is missing, the engine still needs one: a private folder in the temporary folder.
+TemporaryFolder StandInHome() {
+  char* made = g_dir_make_tmp("quellvarn-XXXXXX", nullptr);
+  if (!made) return {};
+  TemporaryFolder folder(made);
+  g_free(made);
+  return folder;
+}
+
+}  // namespace
 
 int main(int, char**) {
   platform::SelectDisplayBackend();
@@ -25,26 +63,41 @@ int main(int, char**) {
   const std::string startup_id = startup_id_env ? startup_id_env : "";
 
   std::string app_data_dir;
+  TemporaryFolder stand_in_home;
   platform::SingleInstance instance;
   if (!comp::CefManager::IsEngineSubProcess()) {
     const platform::DataLocations locations = platform::LocateData(platform::ReadDataEnvironment());
     app_data_dir = locations.data_dir;
     const platform::DataFolderResult prepared = platform::PrepareDataFolder(app_data_dir, locations.own_root);
-    if (prepared.status != platform::DataFolderStatus::kReady) {
+    if (prepared.status == platform::DataFolderStatus::kNotOurs ||
+        prepared.status == platform::DataFolderStatus::kSymlink) {
+      // Another user's cookies are not ours to read or write; a link could lead the client into a folder not its own.
       const std::string message = platform::DataFolderMessage(app_data_dir, prepared);
       std::fprintf(stderr, "quellvarn: %s\n", message.c_str());
       comp::CefManager::ShowNotice(message);
       return 0;
     }
-    platform::EnsureHomeFolderExists(app_data_dir);
-    // A second client on the same data folder would share and damage the first one's cookies and storage.
-    const platform::SingleInstance::Outcome claimed = instance.Claim(app_data_dir, startup_id);
-    if (claimed == platform::SingleInstance::Outcome::kHandedOver) return 0;
-    if (claimed == platform::SingleInstance::Outcome::kRefused) {
-      const std::string message = platform::SingleInstance::LockRefusedMessage(app_data_dir);
-      std::fprintf(stderr, "quellvarn: %s\n", message.c_str());
-      comp::CefManager::ShowNotice(message);
-      return 0;
+    if (prepared.status != platform::DataFolderStatus::kReady) {
+      // No place for the player's data at all (no home folder, one that cannot be written): the client runs with
+      // its data in memory, and the login window says so too.
+      std::fprintf(stderr,
+                   "quellvarn: %s\nquellvarn: running with data kept in memory for this run (cookies and storage "
+                   "are not kept).\n",
+                   platform::DataFolderMessage(app_data_dir, prepared).c_str());
+      app_data_dir.clear();
+      stand_in_home = StandInHome();
+      platform::EnsureHomeFolderExists(stand_in_home.path);
+    } else {
+      platform::EnsureHomeFolderExists(app_data_dir);
+      // A second client on the same data folder would share and damage the first one's cookies and storage.
+      const platform::SingleInstance::Outcome claimed = instance.Claim(app_data_dir, startup_id);
+      if (claimed == platform::SingleInstance::Outcome::kHandedOver) return 0;
+      if (claimed == platform::SingleInstance::Outcome::kRefused) {
+        const std::string message = platform::SingleInstance::LockRefusedMessage(app_data_dir);
+        std::fprintf(stderr, "quellvarn: %s\n", message.c_str());
+        comp::CefManager::ShowNotice(message);
+        return 0;
+      }
     }
   }
 

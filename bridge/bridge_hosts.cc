@@ -36,7 +36,12 @@ bool Parse(std::string_view address, Parsed* out) {
   return true;
 }
 
-bool Matches(const Parsed& address, std::string_view allowed) {
+bool IsAddressLiteral(std::string_view host) {
+  const std::string text(host);
+  return g_hostname_is_ip_address(text.c_str());
+}
+
+bool Matches(const Parsed& address, std::string_view allowed, bool subdomains) {
   std::string_view host = allowed;
   int port = -1;
   // An IPv6 literal keeps its colons inside brackets.
@@ -50,21 +55,35 @@ bool Matches(const Parsed& address, std::string_view allowed) {
     port = std::stoi(digits);
   }
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  if (host.empty() || host.size() != address.host.size() ||
-      g_ascii_strncasecmp(std::string(host).c_str(), address.host.c_str(), host.size()) != 0) {
-    return false;
+  if (host.empty() || host.size() > address.host.size()) return false;
+  const std::size_t offset = address.host.size() - host.size();
+  if (offset > 0) {
+    // "s2.game.test" is below "game.test"; "evilgame.test" is not, and nothing is below an address literal.
+    if (!subdomains || offset < 2 || address.host[offset - 1] != '.' || IsAddressLiteral(host) ||
+        IsAddressLiteral(address.host)) {
+      return false;
+    }
   }
+  if (g_ascii_strncasecmp(std::string(host).c_str(), address.host.c_str() + offset, host.size()) != 0) return false;
   const int effective = address.port < 0 ? address.default_port : address.port;
   return effective == (port < 0 ? address.default_port : port);
 }
 
 }  // namespace
 
-bool IsBridgeAddress(std::string_view address, const std::vector<std::string>& allowed_hosts) {
+bool IsBridgeAddress(std::string_view address, const std::vector<std::string>& allowed_hosts, bool subdomains) {
   Parsed parsed;
   if (!Parse(address, &parsed)) return false;
   for (const std::string& allowed : allowed_hosts) {
-    if (Matches(parsed, allowed)) return true;
+    if (Matches(parsed, allowed, subdomains)) return true;
+  }
+  return false;
+}
+
+bool OffersBridge(std::string_view frame_address, std::string_view top_address, const BridgeHostList& hosts) {
+  if (IsBridgeAddress(frame_address, hosts.configured, true)) return true;
+  for (const std::vector<std::string>& game : hosts.games) {
+    if (IsBridgeAddress(frame_address, game) && IsBridgeAddress(top_address, game)) return true;
   }
   return false;
 }

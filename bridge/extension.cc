@@ -35,6 +35,11 @@ constexpr char kFocusWatcher[] = R"JS((function (report) {
   document.addEventListener('focusout', () => setTimeout(check, 0), true);
 }))JS";
 
+// Reports a sub-frame's load end (its window's load event), once per document.
+constexpr char kLoadWatcher[] = R"JS((function (report) {
+  window.addEventListener('load', () => report(), {once: true});
+}))JS";
+
 class Extension : public PageTransport {
  public:
   Extension(WebKitWebExtension* extension, GVariant* init_data)
@@ -42,8 +47,9 @@ class Extension : public PageTransport {
         bridge_(PageBridge::Create(this)),
         focus_world_(base::GObjectPtr<WebKitScriptWorld>::Adopt(webkit_script_world_new_with_name("qv-focus"))) {
     if (init_data && g_variant_is_of_type(init_data, G_VARIANT_TYPE(bridge_protocol::kExtensionInitType))) {
-      base::GVariantPtr hosts(g_variant_get_child_value(init_data, 1));
-      SetBridgeHosts(hosts.get());
+      base::GVariantPtr configured(g_variant_get_child_value(init_data, 1));
+      base::GVariantPtr games(g_variant_get_child_value(init_data, 2));
+      SetBridgeHosts(configured.get(), games.get());
     }
     g_signal_connect(extension, "user-message-received", G_CALLBACK(&Extension::OnExtensionMessage), this);
     g_signal_connect(extension, "page-created", G_CALLBACK(&Extension::OnPageCreated), this);
@@ -65,12 +71,24 @@ class Extension : public PageTransport {
     PageId page;
   };
 
-  void SetBridgeHosts(GVariant* list) {
-    bridge_hosts_.clear();
+  static std::vector<std::string> Strings(GVariant* list) {
+    std::vector<std::string> strings;
     GVariantIter iter;
     g_variant_iter_init(&iter, list);
-    const char* host = nullptr;
-    while (g_variant_iter_next(&iter, "&s", &host)) bridge_hosts_.emplace_back(host);
+    const char* text = nullptr;
+    while (g_variant_iter_next(&iter, "&s", &text)) strings.emplace_back(text);
+    return strings;
+  }
+
+  void SetBridgeHosts(GVariant* configured, GVariant* games) {
+    bridge_hosts_.configured = Strings(configured);
+    bridge_hosts_.games.clear();
+    GVariantIter iter;
+    g_variant_iter_init(&iter, games);
+    while (GVariant* game = g_variant_iter_next_value(&iter)) {
+      base::GVariantPtr owned(game);
+      bridge_hosts_.games.push_back(Strings(owned.get()));
+    }
   }
 
   static void OnExtensionMessage(WebKitWebExtension*, WebKitUserMessage* message, gpointer data) {
@@ -80,8 +98,9 @@ class Extension : public PageTransport {
         !bridge_protocol::HasType(params, bridge_protocol::kBridgeHostsType)) {
       return;
     }
-    base::GVariantPtr hosts(g_variant_get_child_value(params, 0));
-    static_cast<Extension*>(data)->SetBridgeHosts(hosts.get());
+    base::GVariantPtr configured(g_variant_get_child_value(params, 0));
+    base::GVariantPtr games(g_variant_get_child_value(params, 1));
+    static_cast<Extension*>(data)->SetBridgeHosts(configured.get(), games.get());
   }
 
   static void OnPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer data) {
@@ -111,15 +130,37 @@ class Extension : public PageTransport {
     const PageId page_id = webkit_web_page_get_id(page);
     const FrameId frame_id = webkit_frame_get_id(frame);
     auto context = base::GObjectPtr<JSCContext>::Adopt(webkit_frame_get_js_context_for_script_world(frame, world));
-    // A frame of a host not on the list gets no ClientBridge; its previous document's calls are released all the
-    // same.
+    // A frame of a host not on the lists gets no ClientBridge; its previous document's calls are released all the
+    // same. A game window's hosts count where the page's top document is on one of them.
     const char* uri = webkit_frame_get_uri(frame);
-    if (!IsBridgeAddress(uri ? uri : "", self->bridge_hosts_)) context.reset();
+    const char* top_uri = webkit_frame_is_main_frame(frame) ? uri : webkit_web_page_get_uri(page);
+    if (!OffersBridge(uri ? uri : "", top_uri ? top_uri : "", self->bridge_hosts_)) context.reset();
     if (self->watched_frames_.insert(frame_id).second)
       g_object_weak_ref(G_OBJECT(frame), &Extension::OnFrameFinalized,
                         reinterpret_cast<gpointer>(static_cast<guintptr>(frame_id)));
     self->bridge_->OnWindowObjectCleared(page_id, frame_id, webkit_frame_is_main_frame(frame), context.get());
     self->WatchFocus(frame, page_id);
+    if (!webkit_frame_is_main_frame(frame)) self->WatchLoad(frame, page_id);
+  }
+
+  void WatchLoad(WebKitFrame* frame, PageId page_id) {
+    auto context =
+        base::GObjectPtr<JSCContext>::Adopt(webkit_frame_get_js_context_for_script_world(frame, focus_world_.get()));
+    if (!context) return;
+    auto report = base::GObjectPtr<JSCValue>::Adopt(jsc_value_new_function_variadic(
+        context.get(), "report", G_CALLBACK(&Extension::OnLoadReport), new FocusBinding{this, page_id},
+        [](gpointer p) { delete static_cast<FocusBinding*>(p); }, G_TYPE_NONE));
+    auto watcher = base::GObjectPtr<JSCValue>::Adopt(jsc_context_evaluate(context.get(), kLoadWatcher, -1));
+    if (watcher && jsc_value_is_function(watcher.get())) {
+      auto ignored = base::GObjectPtr<JSCValue>::Adopt(
+          jsc_value_function_call(watcher.get(), JSC_TYPE_VALUE, report.get(), G_TYPE_NONE));
+    }
+    jsc_context_clear_exception(context.get());
+  }
+
+  static void OnLoadReport(GPtrArray*, gpointer data) {
+    auto* binding = static_cast<FocusBinding*>(data);
+    binding->self->SendToNative(binding->page, bridge_protocol::kSubFrameLoaded, g_variant_new("()"));
   }
 
   void WatchFocus(WebKitFrame* frame, PageId page_id) {
@@ -155,7 +196,7 @@ class Extension : public PageTransport {
   std::shared_ptr<PageBridge> bridge_;
   base::GObjectPtr<WebKitScriptWorld> focus_world_;
   std::set<FrameId> watched_frames_;
-  std::vector<std::string> bridge_hosts_;
+  BridgeHostList bridge_hosts_;
 };
 
 }  // namespace

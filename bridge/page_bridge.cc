@@ -81,9 +81,12 @@ void PageBridge::OnWindowObjectCleared(PageId page, FrameId frame, bool is_main_
   auto call = make_function("call", G_CALLBACK(&PageBridge::OnCall));
   auto reg = make_function("register", G_CALLBACK(&PageBridge::OnRegister));
   auto object = base::GObjectPtr<JSCValue>::Adopt(jsc_value_new_object(context, nullptr, nullptr));
-  // Not writable, not configurable: page script cannot replace the bridge or its members.
-  jsc_value_object_define_property_data(object.get(), "call", JSC_VALUE_PROPERTY_ENUMERABLE, call.get());
-  jsc_value_object_define_property_data(object.get(), "register", JSC_VALUE_PROPERTY_ENUMERABLE, reg.get());
+  // Ordinary properties of an ordinary object: page script may wrap them (a logging or promise wrapper). What they
+  // reach stays out of its hands: each function is bound to this frame's document in native code.
+  const auto ordinary = static_cast<JSCValuePropertyFlags>(JSC_VALUE_PROPERTY_ENUMERABLE | JSC_VALUE_PROPERTY_WRITABLE |
+                                                           JSC_VALUE_PROPERTY_CONFIGURABLE);
+  jsc_value_object_define_property_data(object.get(), "call", ordinary, call.get());
+  jsc_value_object_define_property_data(object.get(), "register", ordinary, reg.get());
   auto global = base::GObjectPtr<JSCValue>::Adopt(jsc_context_get_global_object(context));
   jsc_value_object_define_property_data(global.get(), "ClientBridge", JSC_VALUE_PROPERTY_ENUMERABLE, object.get());
   jsc_context_clear_exception(context);

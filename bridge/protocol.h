@@ -32,12 +32,18 @@ inline constexpr char kExecuteCppCallbackType[] = "(si)";
 inline constexpr char kFocusedNodeChanged[] = "FocusedNodeChanged";
 inline constexpr char kFocusedNodeChangedType[] = "(b)";
 
-// UI process -> every web-process extension: (the hosts whose frames are offered ClientBridge). Replaces the
-// list; a web process starts with the list of the moment as its initialization data, "(sas)": (engine folder,
-// hosts).
+// Page end -> native end: a sub-frame's load has ended (its window's load event fired). Reported by the extension
+// from a script world of its own, so page script can neither send nor stop it.
+inline constexpr char kSubFrameLoaded[] = "SubFrameLoaded";
+inline constexpr char kSubFrameLoadedType[] = "()";
+
+// UI process -> every web-process extension: (the configured hosts whose frames and their subdomains' frames are
+// offered ClientBridge, one list of hosts per game window: see BridgeHostList). Replaces the lists; a web process
+// starts with the lists of the moment as its initialization data, "(sasaas)": (engine folder, configured hosts,
+// game windows' hosts).
 inline constexpr char kBridgeHosts[] = "BridgeHosts";
-inline constexpr char kBridgeHostsType[] = "(as)";
-inline constexpr char kExtensionInitType[] = "(sas)";
+inline constexpr char kBridgeHostsType[] = "(asaas)";
+inline constexpr char kExtensionInitType[] = "(sasaas)";
 
 // Reply texts the page sees.
 inline constexpr char kFunctionDoesNotExist[] = R"({"message":"Function does not exist."})";

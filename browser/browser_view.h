@@ -21,6 +21,7 @@ namespace comp {
 using OnLinkClickEvent = std::function<bool(const NavigationRequest& popup)>;
 using OnLoadEndEvent = std::function<void(int http_status_code)>;
 using OnPageReadyEvent = std::function<void()>;
+using OnSubFrameLoadEndEvent = std::function<void()>;
 using OnBeforeNavigateEvent =
     std::function<bool(Browser* browser, const FrameInfo& frame, const NavigationRequest& request, bool is_redirect)>;
 using OnFullscreenChangeEvent = std::function<bool(bool fullscreen)>;
@@ -45,6 +46,9 @@ class BrowserView {
   // Loads of this address (a window's own, which carries the player's token) keep the answer out of the engine's
   // disk cache.
   virtual void KeepAddressOffDisk(const std::string& url) = 0;
+  // Offers ClientBridge, in this browser's pages only, to the host of `address` and to every host a load from one
+  // of those hosts is redirected to (its server chose it). They stay offered until the browser goes.
+  virtual void AllowBridgeFor(const std::string& address) = 0;
   // Whether a page may make the window full screen (it may, unless told otherwise before the browser exists).
   virtual void SetPageFullscreenAllowed(bool allowed) = 0;
 
@@ -57,11 +61,12 @@ class BrowserView {
   virtual bool RegisterCppFunc(const std::string& name, NativeFunction function, bool replace = false) = 0;
 
   // One callable per event; attaching replaces the previous one.
-  virtual void AttachLoadEnd(OnLoadEndEvent cb) = 0;
   // The main frame's document can be shown, once per document and before its load end (when there is one): it has
   // arrived and been parsed, or its load ended, or the load time-out came first (the page as it is, with parts of
   // it still loading).
   virtual void AttachPageReady(OnPageReadyEvent cb) = 0;
+  virtual void AttachLoadEnd(OnLoadEndEvent cb) = 0;  // the main frame's load
+  virtual void AttachSubFrameLoadEnd(OnSubFrameLoadEndEvent cb) = 0;
   virtual void AttachBeforeNavigate(OnBeforeNavigateEvent cb) = 0;      // sync
   virtual void AttachLinkClick(OnLinkClickEvent cb) = 0;                // sync
   virtual void AttachFullscreenChange(OnFullscreenChangeEvent cb) = 0;  // sync

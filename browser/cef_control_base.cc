@@ -7,9 +7,12 @@
 #include <memory>
 #include <string_view>
 
+#include "base/thread_manager.h"
+#include "bridge/protocol.h"
+#include "browser/cef_manager.h"
 #include "browser/error_page.h"
-#include "skin/core/tree_dump.h"
 #include "skin/core/global_manager.h"
+#include "skin/core/tree_dump.h"
 #include "skin/core/window_host.h"
 
 namespace comp {
@@ -34,7 +37,40 @@ bool MainUrlDiffers(const std::string& old_url, const std::string& new_url) {
 }
 
 CefControlBase::CefControlBase() = default;
-CefControlBase::~CefControlBase() = default;
+CefControlBase::~CefControlBase() {
+  bridge_redirects_.Disconnect();
+  if (bridge_grant_) CefManager::Instance().CloseBridgeGrant(bridge_grant_);
+}
+
+void CefControlBase::AllowBridgeFor(const std::string& address) {
+  CefManager& manager = CefManager::Instance();
+  if (!bridge_grant_) bridge_grant_ = manager.OpenBridgeGrant();
+  manager.AddToBridgeGrant(bridge_grant_, address);
+  if (Browser* browser = GetBrowser(); browser && !bridge_redirects_.connected()) FollowBridgeRedirects(browser);
+}
+
+void CefControlBase::FollowBridgeRedirects(Browser* browser) {
+  if (!bridge_grant_) return;
+  bridge_redirects_ = base::SignalConnection(
+      browser, g_signal_connect(browser, "load-changed", G_CALLBACK(&CefControlBase::OnBridgeLoadChanged), this));
+}
+
+void CefControlBase::OnBridgeLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  // Runs in the engine's signal, before the web process hears the answer to the redirected request: the host the
+  // server sent the main frame to is on the list before that document's script context exists.
+  auto* control = static_cast<CefControlBase*>(self);
+  const char* uri = webkit_web_view_get_uri(view);
+  const std::string now = uri ? uri : "";
+  if (event == WEBKIT_LOAD_STARTED) {
+    control->bridge_load_from_ = now;
+  } else if (event == WEBKIT_LOAD_REDIRECTED) {
+    CefManager& manager = CefManager::Instance();
+    if (manager.BridgeGrantHasHostOf(control->bridge_grant_, control->bridge_load_from_)) {
+      manager.AddToBridgeGrant(control->bridge_grant_, now);
+    }
+    control->bridge_load_from_ = now;
+  }
+}
 
 Browser* CefControlBase::GetBrowser() const { return browser_handler_ ? browser_handler_->GetBrowser() : nullptr; }
 
@@ -329,6 +365,7 @@ void CefControlBase::SetPageFullscreenAllowed(bool allowed) {
 }
 
 bool CefControlBase::OnAfterCreated(Browser* browser) {
+  FollowBridgeRedirects(browser);
   if (js_bridge_) js_bridge_->AttachView(browser);
   if (!page_fullscreen_allowed_) webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(browser), FALSE);
   if (cb_after_created_) Fire(cb_after_created_, browser);
@@ -367,6 +404,15 @@ bool CefControlBase::OnFullscreenChange(Browser*, bool fullscreen) {
 }
 
 bool CefControlBase::RelayUserMessage(Browser* browser, WebKitUserMessage* message) {
+  if (g_strcmp0(webkit_user_message_get_name(message), bridge_protocol::kSubFrameLoaded) == 0) {
+    if (!bridge_protocol::HasType(webkit_user_message_get_parameters(message), bridge_protocol::kSubFrameLoadedType)) {
+      return false;
+    }
+    base::ThreadManager::PostTask(base::kUiThreadId, ToWeakControlCallback([this]() {
+                                    if (cb_sub_frame_load_end_) Fire(cb_sub_frame_load_end_);
+                                  }));
+    return true;
+  }
   return js_bridge_ ? js_bridge_->HandleUserMessage(browser, message) : false;
 }
 

@@ -63,6 +63,7 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   void GoForward() override;
   void Refresh() override;
   void SetAudioMuted(bool muted) override;
+  void AllowBridgeFor(const std::string& address) override;
   // Ends the browser's web process on purpose, to give its memory back while the page is not needed. The engine
   // reports the end with WEBKIT_WEB_PROCESS_TERMINATED_BY_API, never as a crash; the next Refresh or LoadURL starts
   // a new web process. Registered native functions stay. Nothing happens without a browser or a web process.
@@ -114,6 +115,7 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   void AttachLoadStart(OnLoadStartEvent cb) { cb_load_start_ = std::move(cb); }
   void AttachLoadEnd(OnLoadEndEvent cb) override { cb_load_end_ = std::move(cb); }
   void AttachPageReady(OnPageReadyEvent cb) override { cb_page_ready_ = std::move(cb); }
+  void AttachSubFrameLoadEnd(OnSubFrameLoadEndEvent cb) override { cb_sub_frame_load_end_ = std::move(cb); }
   void AttachLoadError(OnLoadErrorEvent cb) { cb_load_error_ = std::move(cb); }
   void AttachAfterCreated(OnAfterCreatedEvent cb) { cb_after_created_ = std::move(cb); }
   void AttachBeforeClose(OnBeforeCloseEvent cb) { cb_before_close_ = std::move(cb); }
@@ -177,6 +179,8 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   // Waits (in a script world of the client's) until the committed document has been parsed.
   void WaitForDocument(Browser* browser);
   void FirePageReady();
+  void FollowBridgeRedirects(Browser* browser);
+  static void OnBridgeLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
 
   PageRecovery recovery_;
   std::string home_address_;
@@ -193,6 +197,9 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   base::SignalConnection network_changed_;
   bool watching_network_ = false;
   bool page_fullscreen_allowed_ = true;
+  int bridge_grant_ = 0;          // the engine's grant of this browser's own bridge hosts; 0 for none
+  std::string bridge_load_from_;  // the address the main frame's load is at, through its redirects
+  base::SignalConnection bridge_redirects_;
 
   OnBeforeContextMenuEvent cb_before_context_menu_;
   OnContextMenuCommandEvent cb_context_menu_command_;
@@ -204,6 +211,7 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   OnLoadStartEvent cb_load_start_;
   OnLoadEndEvent cb_load_end_;
   OnPageReadyEvent cb_page_ready_;
+  OnSubFrameLoadEndEvent cb_sub_frame_load_end_;
   OnLoadErrorEvent cb_load_error_;
   OnAfterCreatedEvent cb_after_created_;
   OnBeforeCloseEvent cb_before_close_;

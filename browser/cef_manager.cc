@@ -122,7 +122,7 @@ bool CefManager::StartEngine(const std::string& app_data_dir, EngineSettings& se
   if (!HasRenderNode()) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) return false;
 
-  g_mkdir_with_parents(settings.cache_path.c_str(), 0700);
+  if (!settings.cache_path.empty()) g_mkdir_with_parents(settings.cache_path.c_str(), 0700);
   if (g_log_fd < 0 && !settings.log_file.empty()) {
     // Only a plain file: a FIFO in its place would hold up the start, a link would lead the writes elsewhere.
     g_log_fd =
@@ -146,10 +146,20 @@ bool CefManager::StartEngine(const std::string& app_data_dir, EngineSettings& se
 void CefManager::FillSettings(const std::string& app_data_dir, EngineSettings& settings) {
   // Readable by its owner only: it holds cookies and local storage. Start-up has made it ready already (and refused
   // another user's); a folder still missing here is made the same way.
-  if (!platform::IsDirectory(app_data_dir)) g_mkdir_with_parents(app_data_dir.c_str(), 0700);
   settings.no_sandbox = g_strcmp0(g_getenv("QUELLVARN_DISABLE_SANDBOX"), "1") == 0;
+  // No data folder: the engine keeps everything in memory and writes no log.
+  if (app_data_dir.empty()) return;
+  if (!platform::IsDirectory(app_data_dir)) g_mkdir_with_parents(app_data_dir.c_str(), 0700);
   settings.cache_path = platform::JoinPath(app_data_dir, "CefLocalStorage");
   settings.log_file = platform::JoinPath(app_data_dir, "cef.log");
+}
+
+std::uint64_t CefManager::WebProcessMemoryLimit() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGESIZE);
+  const std::uint64_t machine_mb =
+      pages > 0 && page_size > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) >> 20 : 0;
+  return WebProcessMemoryLimitMb(machine_mb);
 }
 
 void CefManager::WriteLogLine(const std::string& line) {

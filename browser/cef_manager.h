@@ -5,6 +5,7 @@
 // windows that hold a browser once the start window is on screen.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,15 +71,21 @@ class CefManager : public base::SupportWeakCallback {
   // was restarted): the trust is given again and the answer is true, so that the caller retries the load once.
   bool RenewTrustAfterTlsFailure(const std::string& uri, GTlsCertificate* presented);
 
-  // The hosts whose frames are offered ClientBridge ("host" or "host:port"). Replaces the list; every web process,
-  // running or started later, gets it.
+  // The configured hosts whose frames, and their subdomains' frames, are offered ClientBridge in every page ("host"
+  // or "host:port"). Replaces the list; every web process, running or started later, gets it.
   void SetBridgeHosts(const std::vector<std::string>& hosts);
-  // Adds the host of an http or https address (a window loads it) to that list.
-  void AddBridgeHostOf(const std::string& address);
   const std::vector<std::string>& bridge_hosts() const;
+  // The hosts one game window offers ClientBridge to, in its own pages only (see BridgeHostList): opened empty,
+  // grown with the hosts of addresses, closed with the window's browser.
+  int OpenBridgeGrant();
+  void AddToBridgeGrant(int grant, const std::string& address);
+  bool BridgeGrantHasHostOf(int grant, const std::string& address) const;
+  void CloseBridgeGrant(int grant);
 
-  // Memory a web process may use before the engine ends it (its page then shows the crash handling).
-  static constexpr unsigned kWebProcessMemoryLimitMb = 1536;
+  // The player's data folder could not be made: cookies and storage live in memory for this run.
+  bool data_in_memory() const { return started_ && settings_.cache_path.empty(); }
+  // Memory a web process may use before the engine ends it, for this machine (WebProcessMemoryLimitMb).
+  static std::uint64_t WebProcessMemoryLimit();
   // Memory the network process may use before the engine ends it. It holds what every page hands it (a page's
   // blobs above all); the engine starts another when one is needed, and the client gives that one its trust.
   static constexpr unsigned kNetworkProcessMemoryLimitMb = 1024;
@@ -90,6 +97,7 @@ class CefManager : public base::SupportWeakCallback {
   friend struct EngineContextAccess;
   CefManager();
   ~CefManager() override;
+  void SendBridgeHosts();
 
   int browser_count_ = 0;
   bool quit_requested_ = false;  // the loop ends when browser_count_ next reaches zero
@@ -100,6 +108,8 @@ class CefManager : public base::SupportWeakCallback {
   EngineSettings settings_;
   EngineOptions options_;
   std::vector<std::string> bridge_hosts_;
+  std::map<int, std::vector<std::string>> bridge_grants_;
+  int last_bridge_grant_ = 0;
   // The stand-in certificate and the hosts it was given for, to give it again to a restarted network process.
   base::GObjectPtr<GTlsCertificate> trusted_certificate_;
   std::vector<std::string> trusted_hosts_;

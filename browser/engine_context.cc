@@ -3,6 +3,9 @@
 #include <glib.h>
 #include <webkit2/webkit2.h>
 
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -49,6 +52,13 @@ GVariant* NewHostList(const std::vector<std::string>& hosts) {
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE("as"));
   for (const std::string& host : hosts) g_variant_builder_add(&builder, "s", host.c_str());
+  return g_variant_builder_end(&builder);
+}
+
+GVariant* NewGameHostLists(const std::map<int, std::vector<std::string>>& grants) {
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE("aas"));
+  for (const auto& [grant, hosts] : grants) g_variant_builder_add_value(&builder, NewHostList(hosts));
   return g_variant_builder_end(&builder);
 }
 
@@ -109,7 +119,8 @@ struct EngineContextAccess {
     const std::string& dir = manager.engine_dir_;
     webkit_web_context_set_web_extensions_directory(context, dir.c_str());
     webkit_web_context_set_web_extensions_initialization_user_data(
-        context, g_variant_new("(s@as)", dir.c_str(), NewHostList(manager.bridge_hosts_)));
+        context, g_variant_new("(s@as@aas)", dir.c_str(), NewHostList(manager.bridge_hosts_),
+                               NewGameHostLists(manager.bridge_grants_)));
     ReportSandboxOnce(!manager.settings_.no_sandbox);
   }
 
@@ -146,20 +157,31 @@ struct EngineContextAccess {
     }
     // The engine never asks about single storage requests; its per-origin share of the volume is set so that it
     // lands on the same 20 MiB the quota rule grants.
-    state.data_manager = base::GObjectPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new(
-        "base-data-directory", settings.cache_path.c_str(), "base-cache-directory", settings.cache_path.c_str(),
-        "origin-storage-ratio", OriginStorageRatioForPath(settings.cache_path.c_str()), nullptr));
-    std::string cookies = platform::JoinPath(settings.cache_path, "Cookies");
-    webkit_cookie_manager_set_persistent_storage(
-        webkit_website_data_manager_get_cookie_manager(state.data_manager.get()), cookies.c_str(),
-        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    if (settings.cache_path.empty()) {
+      // No data folder could be made: cookies and storage last for this run only.
+      state.data_manager =
+          base::GObjectPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new_ephemeral());
+    } else {
+      state.data_manager = base::GObjectPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new(
+          "base-data-directory", settings.cache_path.c_str(), "base-cache-directory", settings.cache_path.c_str(),
+          "origin-storage-ratio", OriginStorageRatioForPath(settings.cache_path.c_str()), nullptr));
+      std::string cookies = platform::JoinPath(settings.cache_path, "Cookies");
+      webkit_cookie_manager_set_persistent_storage(
+          webkit_website_data_manager_get_cookie_manager(state.data_manager.get()), cookies.c_str(),
+          WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    }
     // A page that allocates without end makes its web process end at the limit, instead of growing until the
     // system runs out; the browser control then handles it like any other end of its web process.
     std::unique_ptr<WebKitMemoryPressureSettings, decltype(&webkit_memory_pressure_settings_free)> memory(
         webkit_memory_pressure_settings_new(), &webkit_memory_pressure_settings_free);
-    webkit_memory_pressure_settings_set_memory_limit(memory.get(), CefManager::kWebProcessMemoryLimitMb);
-    webkit_memory_pressure_settings_set_kill_threshold(memory.get(), 1.0);
-    webkit_memory_pressure_settings_set_poll_interval(memory.get(), 0.5);
+    const unsigned limit_mb = static_cast<unsigned>(CefManager::WebProcessMemoryLimit());
+    webkit_memory_pressure_settings_set_memory_limit(memory.get(), limit_mb);
+    // Each threshold must stay below the next one at every step: the higher ones first.
+    webkit_memory_pressure_settings_set_strict_threshold(memory.get(), kMemoryStrictThreshold);
+    webkit_memory_pressure_settings_set_conservative_threshold(memory.get(), kMemoryConservativeThreshold);
+    webkit_memory_pressure_settings_set_kill_threshold(memory.get(), kMemoryKillThreshold);
+    webkit_memory_pressure_settings_set_poll_interval(memory.get(), kMemoryPollSeconds);
+    CefManager::Instance().WriteLogLine("Web process memory limit: " + std::to_string(limit_mb) + " MB.");
     state.context = base::GObjectPtr<WebKitWebContext>::Adopt(
         WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", state.data_manager.get(),
                                         "memory-pressure-settings", memory.get(), nullptr)));
@@ -239,23 +261,44 @@ bool CefManager::RenewTrustAfterTlsFailure(const std::string& uri, GTlsCertifica
 }
 
 void CefManager::SetBridgeHosts(const std::vector<std::string>& hosts) {
-  ContextState& state = State();
   bridge_hosts_ = hosts;
+  SendBridgeHosts();
+}
+
+void CefManager::SendBridgeHosts() {
+  ContextState& state = State();
   if (!state.context) return;
   auto message = base::GObjectPtr<WebKitUserMessage>::Retain(webkit_user_message_new(
-      bridge_protocol::kBridgeHosts, g_variant_new("(@as)", NewHostList(hosts))));
+      bridge_protocol::kBridgeHosts,
+      g_variant_new("(@as@aas)", NewHostList(bridge_hosts_), NewGameHostLists(bridge_grants_))));
   webkit_web_context_send_message_to_all_extensions(state.context.get(), message.get());
 }
 
-void CefManager::AddBridgeHostOf(const std::string& address) {
+int CefManager::OpenBridgeGrant() {
+  const int grant = ++last_bridge_grant_;
+  bridge_grants_[grant];
+  return grant;
+}
+
+void CefManager::AddToBridgeGrant(int grant, const std::string& address) {
+  auto it = bridge_grants_.find(grant);
   const std::string host = BridgeHostOf(address);
-  if (host.empty()) return;
-  std::vector<std::string> hosts = bridge_hosts_;
-  for (const std::string& known : hosts) {
-    if (known == host) return;
-  }
-  hosts.push_back(host);
-  SetBridgeHosts(hosts);
+  if (it == bridge_grants_.end() || host.empty() || BridgeGrantHasHostOf(grant, address)) return;
+  it->second.push_back(host);
+  SendBridgeHosts();
+}
+
+bool CefManager::BridgeGrantHasHostOf(int grant, const std::string& address) const {
+  auto it = bridge_grants_.find(grant);
+  return it != bridge_grants_.end() && IsBridgeAddress(address, it->second);
+}
+
+void CefManager::CloseBridgeGrant(int grant) {
+  auto it = bridge_grants_.find(grant);
+  if (it == bridge_grants_.end()) return;
+  const bool had_hosts = !it->second.empty();
+  bridge_grants_.erase(it);
+  if (had_hosts) SendBridgeHosts();
 }
 
 WebKitWebContext* CefManager::GetWebContext() const {

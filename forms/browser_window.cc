@@ -1,5 +1,9 @@
 #include "forms/browser_window.h"
 
+#include <chrono>
+#include <utility>
+
+#include "base/thread_manager.h"
 #include "base/weak_ptr.h"
 #include "browser/browser_view.h"
 #include "forms/message_text.h"
@@ -8,9 +12,13 @@
 namespace forms {
 
 BrowserWindow::BrowserWindow(FormWindow& window, AppServices& services)
-    : window_(window), services_(services), toasts_([&window](const std::string& text, std::function<void()> closed) {
-        window.ShowToast(text, std::move(closed));
-      }) {}
+    : window_(window),
+      services_(services),
+      toasts_([&window](const std::string& text, int slot,
+                        std::function<void()> closed) { return window.ShowToast(text, slot, std::move(closed)); },
+              [](std::chrono::milliseconds delay, std::function<void()> task) {
+                base::ThreadManager::PostDelayedTask(base::kUiThreadId, std::move(task), delay);
+              }) {}
 
 BrowserWindow::~BrowserWindow() = default;
 
@@ -39,12 +47,18 @@ bool BrowserWindow::OnClose() {
   return true;
 }
 
+void BrowserWindow::PushToast(std::string text) {
+  if (window_.IsVisible()) toasts_.Push(std::move(text));
+}
+
 void BrowserWindow::RegisterShowMessageBox() {
   comp::BrowserView* browser = this->browser();
   if (!browser) return;
   browser->RegisterCppFunc(kShowMessageBoxFunction,
                            [self = base::MakeWeakPtr(this)](const std::string& params, comp::NativeCompletion done) {
-                             if (BrowserWindow* window = self.get()) {
+                             // A hidden window's toasts would stand over another window (the game): the page
+                             // gets its answer, the player sees nothing.
+                             if (BrowserWindow* window = self.get(); window && window->window_.IsVisible()) {
                                window->toasts_.Push(CutToastText(DecodeMessageText(params)));
                              }
                              done(false, kShowMessageBoxReply);

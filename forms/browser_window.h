@@ -42,6 +42,8 @@ class BrowserWindow : public base::SupportWeakCallback {
   // The skin's "cef_control"; null when the skin has none (the window then shows no page), and once the window's
   // controls have gone with its native window (the object itself goes a moment later).
   comp::BrowserView* browser() const;
+  // The window is being hidden: its toasts go with it, and those still waiting are dropped.
+  void CloseToasts() { toasts_.CloseAll(); }
 
  protected:
   // The window's own part of Init, with browser() bound.
@@ -51,6 +53,8 @@ class BrowserWindow : public base::SupportWeakCallback {
   // Offers the page "ShowMessageBox": its text goes to this window's toasts, the page gets its answer at once.
   // Only the first registration takes effect; repeating it at every load end is harmless.
   void RegisterShowMessageBox();
+  // Shows a toast of the client's own over the window (a visible one).
+  void PushToast(std::string text);
 
   FormWindow& window_;
   AppServices& services_;

@@ -20,7 +20,7 @@ class Engine : public ProgramServices {
   void SetBridgeHosts(const std::vector<std::string>& hosts) override {
     comp::CefManager::Instance().SetBridgeHosts(hosts);
   }
-  void AddBridgeHostOf(const std::string& address) override { comp::CefManager::Instance().AddBridgeHostOf(address); }
+  bool DataKeptInMemory() const override { return comp::CefManager::Instance().data_in_memory(); }
   void TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) override {
     comp::CefManager::Instance().TrustCertificateForHosts(pem_file, hosts);
   }
@@ -50,6 +50,8 @@ class Windows : public EngineWindows {
     game->rules().SetStartWindow(std::move(start));
     if (!game->Create(nullptr, kGameWindowClass)) {
       delete game;
+      comp::CefManager::Instance().WriteLogLine(
+          "Game window: could not be made (its skin \"game.xml\" could not be built); the login view stays.");
       return nullptr;
     }
     return &game->rules();

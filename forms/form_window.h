@@ -35,8 +35,10 @@ class FormWindow {
   virtual ui::Control* FindControl(const std::string& name) const = 0;
   virtual void SetFocusControl(ui::Control* control) = 0;
 
-  // Shows `text` in a toast over the window for kToastDurationMs; `closed` runs (later) once that toast has gone.
-  virtual void ShowToast(const std::string& text, std::function<void()> closed) = 0;
+  // Shows `text` in a toast over the window for kToastDurationMs, at place `slot` among its toasts (ToastQueue);
+  // `closed` runs (later) once that toast has gone. Answers a function that closes it early; null, and `closed`
+  // runs later, when no toast was shown: a hidden window shows none (it would stand over another window).
+  virtual std::function<void()> ShowToast(const std::string& text, int slot, std::function<void()> closed) = 0;
 };
 
 class AppServices {
@@ -47,11 +49,14 @@ class AppServices {
   virtual void Quit() = 0;
   // Ends the UI loop once no browser is alive: at once, or when the last one closes.
   virtual void QuitWhenBrowsersClosed() = 0;
-  // The hosts whose pages are offered ClientBridge; AddBridgeHostOf adds the host of an address.
+  // The configured hosts, whose frames and their subdomains' frames are offered ClientBridge in every page. A game
+  // window offers it to its own hosts through its browser.
   virtual void SetBridgeHosts(const std::vector<std::string>& hosts) = 0;
-  virtual void AddBridgeHostOf(const std::string& address) = 0;
   // The certificate of a PEM file is trusted for these hosts only.
   virtual void TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) = 0;
+  // True when the player's data folder could not be made and the engine keeps cookies and storage in memory for
+  // this run.
+  virtual bool DataKeptInMemory() const { return false; }
   // Hands an http or https address to the desktop's browser.
   virtual void OpenInSystemBrowser(const std::string& url) = 0;
   // Appends a line to the engine's log (cef.log): never an address, a token or a page's text.

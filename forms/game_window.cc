@@ -25,6 +25,8 @@ void GameWindow::OnInit() {
     // itself, full screen. (WebKitGTK 2.50 takes a maximized window out of its state for a page's full screen,
     // and now and then ends the UI process on one of its timers when a view that was full screen closes later.)
     browser->SetPageFullscreenAllowed(false);
+    // The game's host, and the server its address sends the game to, have the bridge in this window's pages.
+    browser->AllowBridgeFor(game_address_);
     browser->LoadURL(game_address_);
   }
   window_.CenterWindow();

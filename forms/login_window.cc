@@ -1,5 +1,7 @@
 #include "forms/login_window.h"
 
+#include <utility>
+
 #include "browser/browser_view.h"
 #include "forms/routing_policy.h"
 #include "skin/core/control.h"
@@ -22,6 +24,7 @@ void LoginWindow::OnInit() {
   // keeps the load from ending, never the window hidden.
   browser->AttachPageReady(ToWeakCallback([this] { ShowPage(); }));
   browser->AttachLoadEnd(ToWeakCallback([this](int) { ShowPage(); }));
+  browser->AttachSubFrameLoadEnd(ToWeakCallback([this]() { OnSubFrameLoadEnd(); }));
   browser->AttachBeforeNavigate(
       ToWeakCallback([this](comp::Browser*, const comp::FrameInfo& frame, const comp::NavigationRequest& request,
                             bool is_redirect) { return OnBeforeNavigate(frame, request, is_redirect); }));
@@ -56,7 +59,27 @@ void LoginWindow::OnClick(const std::string& name) {
 void LoginWindow::ShowPage() {
   page_loaded_ = true;
   RegisterShowMessageBox();
+  ShowForLoad();
+}
+
+void LoginWindow::OnSubFrameLoadEnd() {
+  RegisterShowMessageBox();
+  // A frame of a page that has not finished loading (an image that never comes) shows the window with what there
+  // is; once shown, the frames' loads (an advertisement that rotates) leave it as it is.
+  if (page_loaded_) return;
+  page_loaded_ = true;
+  ShowForLoad();
+}
+
+void LoginWindow::ShowForLoad() {
+  if (game_view_) return;
   window_.Show(true, true);
+  if (!notice_.empty()) PushToast(std::exchange(notice_, {}));
+}
+
+void LoginWindow::SetGameView(bool game_view) {
+  game_view_ = game_view;
+  if (game_view) CloseToasts();
 }
 
 void LoginWindow::ReleasePage() {

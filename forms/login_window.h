@@ -26,6 +26,11 @@ class LoginWindow : public BrowserWindow {
   // Lets the page's web process go while the window is hidden. The page is then gone until it is loaded again, and
   // the window waits for that load's end before it shows: an empty view never shows docked.
   void ReleasePage();
+  // The start window hides the login view for a game, and brings it back: while hidden for a game, no load end
+  // shows the window (it would stand over the game) and its toasts are closed.
+  void SetGameView(bool game_view);
+  // A toast to show over the window once it first shows (a notice from start-up).
+  void ShowNoticeWhenShown(std::string text) { notice_ = std::move(text); }
 
  protected:
   void OnInit() override;
@@ -34,6 +39,8 @@ class LoginWindow : public BrowserWindow {
  private:
   // The page can be shown: registers "ShowMessageBox" and shows the window.
   void ShowPage();
+  void OnSubFrameLoadEnd();
+  void ShowForLoad();
   bool OnBeforeNavigate(const comp::FrameInfo& frame, const comp::NavigationRequest& request, bool is_redirect);
   bool OnLinkClick(const comp::NavigationRequest& popup);
 
@@ -42,6 +49,8 @@ class LoginWindow : public BrowserWindow {
   HostSettings hosts_;
   std::string page_address_;
   bool page_loaded_ = false;
+  bool game_view_ = false;
+  std::string notice_;
   PopupLimiter system_browser_opens_;
 };
 

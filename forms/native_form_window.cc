@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/thread_manager.h"
+#include "base/weak_ptr.h"
 #include "forms/message_text.h"
 #include "platform/shell_open.h"
 #include "skin/gtk/toast.h"
@@ -25,20 +26,23 @@ ui::Control* NativeFormWindow::GetRoot() const { return window_.GetRoot(); }
 ui::Control* NativeFormWindow::FindControl(const std::string& name) const { return window_.FindControl(name); }
 void NativeFormWindow::SetFocusControl(ui::Control* control) { window_.SetFocusControl(control); }
 
-void NativeFormWindow::ShowToast(const std::string& text, std::function<void()> closed) {
-  ui::Toast* toast = ui::Toast::ShowToast(text, kToastDurationMs, &window_);
+std::function<void()> NativeFormWindow::ShowToast(const std::string& text, int slot, std::function<void()> closed) {
+  ui::Toast* toast = window_.IsWindowVisible() ? ui::Toast::ShowToast(text, kToastDurationMs, &window_, slot) : nullptr;
   GtkWindow* native = toast ? toast->GetNativeWindow() : nullptr;
   if (!native) {
     base::ThreadManager::PostTask(base::kUiThreadId, std::move(closed));
-    return;
+    return nullptr;
   }
-  // The kit destroys the native window when the toast closes; the next toast waits for the UI loop.
+  // The kit destroys the native window when the toast closes; the queue hears of it in a task of the UI loop.
   g_signal_connect_data(
       native, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
         base::ThreadManager::PostTask(base::kUiThreadId, *static_cast<std::function<void()>*>(data));
       }),
       new std::function<void()>(std::move(closed)),
       [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); }, GConnectFlags(0));
+  return [weak = base::MakeWeakPtr(toast)]() {
+    if (ui::Toast* shown = weak.get()) shown->Close();
+  };
 }
 
 void ProgramServices::Quit() { base::ThreadManager::PostQuit(base::kUiThreadId); }
@@ -55,13 +59,11 @@ void ProgramServices::SetBridgeHosts(const std::vector<std::string>& hosts) {
   if (engine_) engine_->SetBridgeHosts(hosts);
 }
 
-void ProgramServices::AddBridgeHostOf(const std::string& address) {
-  if (engine_) engine_->AddBridgeHostOf(address);
-}
-
 void ProgramServices::TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) {
   if (engine_) engine_->TrustCertificateForHosts(pem_file, hosts);
 }
+
+bool ProgramServices::DataKeptInMemory() const { return engine_ && engine_->DataKeptInMemory(); }
 
 void ProgramServices::OpenInSystemBrowser(const std::string& url) { platform::OpenInSystemBrowser(url); }
 

@@ -27,7 +27,7 @@ class NativeFormWindow : public FormWindow {
   ui::Control* GetRoot() const override;
   ui::Control* FindControl(const std::string& name) const override;
   void SetFocusControl(ui::Control* control) override;
-  void ShowToast(const std::string& text, std::function<void()> closed) override;
+  std::function<void()> ShowToast(const std::string& text, int slot, std::function<void()> closed) override;
 
  private:
   ui::WindowImplBase& window_;
@@ -43,10 +43,10 @@ class ProgramServices : public AppServices {
   void Quit() override;
   void QuitWhenBrowsersClosed() override;
   void SetBridgeHosts(const std::vector<std::string>& hosts) override;
-  void AddBridgeHostOf(const std::string& address) override;
   void TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) override;
   void OpenInSystemBrowser(const std::string& url) override;
   void WriteLogLine(const std::string& line) override;
+  bool DataKeptInMemory() const override;
 
  private:
   AppServices* engine_ = nullptr;

@@ -9,6 +9,7 @@
 #include "forms/routing_policy.h"
 #include "forms/window_rules.h"
 #include "skin/core/box.h"
+#include "skin/core/global_manager.h"
 
 namespace forms {
 
@@ -39,14 +40,16 @@ void StartWindow::CreateLoginWindow() {
     services_.Quit();
     return;
   }
-  // Pages of these hosts, and of each game address opened later, are offered ClientBridge; embedded frames of
-  // other sites are not.
+  // Pages of these hosts and their subdomains are offered ClientBridge (a game window adds its own hosts for its own
+  // pages); embedded frames of other sites are not.
   services_.SetBridgeHosts({hosts_.platform, hosts_.payment, hosts_.game});
   if (!hosts_.certificate.empty()) {
     services_.TrustCertificateForHosts(hosts_.certificate, {hosts_.platform, hosts_.payment, hosts_.game});
   }
   login_ = base::MakeWeakPtr(maker_.MakeLoginWindow(identity_, login_address_, hosts_, handle()));
   if (!login_) return;
+  if (services_.DataKeptInMemory())
+    login_.get()->ShowNoticeWhenShown(ui::GlobalManager::GetLanguageString(kDataInMemoryTextId));
   if (window_.IsVisible()) DockLoginWindow(false);
   login_->window().Show(false, false);
 }
@@ -66,15 +69,21 @@ bool StartWindow::OnClose() {
 }
 
 void StartWindow::OnMove() {
-  // The window system reports the start window's first appearance as a move: that docks the login window, but it
-  // shows only once its page has loaded.
-  if (LoginWindow* login = login_.get(); login && window_.IsVisible()) DockLoginWindow(login->page_loaded());
+  // The window system reports the start window's first appearance as a move, at the place it was docked at: that
+  // docks the login window, which shows only once its page has loaded. A move to another place (the player drags
+  // the start window) shows it at once, loaded or not.
+  LoginWindow* login = login_.get();
+  if (!login || !window_.IsVisible()) return;
+  const ui::Rect at = window_.GetPos();
+  const bool moved = docked_at_ && (docked_at_->left != at.left || docked_at_->top != at.top);
+  DockLoginWindow(moved || login->page_loaded());
 }
 
 void StartWindow::DockLoginWindow(bool show) {
   LoginWindow* login = login_.get();
   if (!login) return;
   const ui::Rect start = window_.GetPos();
+  docked_at_ = start;
   const ui::Rect current = login->window().GetPos();
   const DockedPosition at = forms::DockLoginWindow(start.left, start.top);
   login->window().SetPos({at.x, at.y, at.x + current.width(), at.y + current.height()});
@@ -105,21 +114,22 @@ void StartWindow::OnOpenGame(std::unique_ptr<std::string> address, bool user_ges
       services_.WriteLogLine("Game address refused: the player closed a game moments ago and did not ask again.");
       return;
   }
-  services_.AddBridgeHostOf(*address);
   GameWindow* game = maker_.MakeGameWindow(*address, handle());
   address.reset();
-  if (game) {
-    game_ = base::MakeWeakPtr(game);
-    games_.push_back(game_);
-    game->window().Show(true, true);
-    game->window().Maximize();
+  // Without a game window the player keeps the login view (the maker has logged why): hiding it would leave a
+  // running program with no window.
+  if (!game) return;
+  game_ = base::MakeWeakPtr(game);
+  games_.push_back(game_);
+  game->window().Show(true, true);
+  game->window().Maximize();
+  if (LoginWindow* login = login_.get()) {
+    login->SetGameView(true);
+    login->window().Show(false, false);
   }
-  if (LoginWindow* login = login_.get()) login->window().Show(false, false);
   window_.Show(false, false);
-  if (game) {
-    base::ThreadManager::PostWeakDelayedTask(
-        base::kUiThreadId, *this, [this] { ReleaseLoginPage(); }, kLoginPageGrace);
-  }
+  base::ThreadManager::PostWeakDelayedTask(
+      base::kUiThreadId, *this, [this] { ReleaseLoginPage(); }, kLoginPageGrace);
 }
 
 void StartWindow::ReleaseLoginPage() {
@@ -132,7 +142,10 @@ void StartWindow::ReleaseLoginPage() {
 
 void StartWindow::OnBackToLogin() {
   player_closed_a_game_ = std::chrono::steady_clock::now();
-  if (LoginWindow* login = login_.get(); login && login->browser()) login->browser()->Refresh();
+  if (LoginWindow* login = login_.get()) {
+    login->SetGameView(false);
+    if (login->browser()) login->browser()->Refresh();
+  }
   window_.Show(true, true);
 }
 

@@ -89,6 +89,7 @@ class StartWindow : public base::SupportWeakCallback {
   PlayerIdentity identity_;
   HostSettings hosts_;
   std::string login_address_;
+  std::optional<ui::Rect> docked_at_;  // where the start window was when it last docked the login window
 };
 
 }  // namespace forms

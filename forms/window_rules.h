@@ -22,6 +22,9 @@ constexpr DockedPosition DockLoginWindow(int start_x, int start_y) {
   return {start_x + kLoginDockOffsetX, start_y + kLoginDockOffsetY};
 }
 
+// The language string of the notice over the login window when the player's data is kept in memory only.
+inline constexpr char kDataInMemoryTextId[] = "STRID_DATA_IN_MEMORY";
+
 // Width of the game window's left and right edge strips and height of its bottom strip.
 constexpr int GameEdgeStripThickness(bool maximized) { return maximized ? 1 : 2; }
 

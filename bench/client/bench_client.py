@@ -10,8 +10,14 @@
            folder> adds a client from another build (for a before/after comparison in the same run). PSS moves with
            whatever else maps the same libraries, so the anonymous and shared part is reported too.
 
+  heavy    a game that keeps about 1 GB of live script data and draws its canvas at the display rate: frames per
+           second, the worst gap between frames and the gaps over 50 ms in 20 s of play, the client (its memory
+           limit and cleanup thresholds) against the bare program (the engine's own memory-pressure defaults);
+           goal: no gap over 50 ms that the bare program does not have too (no periodic stalls).
+           QV_HEAVY_MB=<MB> changes the amount.
+
 Runs alternate between the client and the baseline. Run through bench/client/run, which provides the displays.
-  bench_client.py start|memory|game|playing BUILD_DIR RUNS
+  bench_client.py start|memory|game|playing|heavy BUILD_DIR RUNS
 """
 import os
 import shutil
@@ -160,6 +166,29 @@ def measure_game(s, runs):
     return client, bare, "ms"
 
 
+def measure_heavy(s, runs):
+    mb = os.environ.get("QV_HEAVY_MB", "1024")
+    s.config("t&act=play&gamequery=heavy%3D" + mb)
+    game_url = s.demo.address(3, "/play/?heavy=%s&m=game&server=1|Quellvarn|Server%%201" % mb)
+    results = {"client": [], "bare": []}
+
+    def one(args, name):
+        mark = s.demo.mark()
+        proc = spawn(args)
+        try:
+            found = s.demo.wait_report("heavy", mark=mark, timeout=240)
+            if not found:
+                raise RuntimeError("the heavy game did not report (%s)" % name)
+            results[name].append((float(found[1]), float(found[2]), int(found[3]), int(found[4])))
+        finally:
+            stop(proc)
+
+    for _ in range(runs):
+        one([s.program], "client")
+        one([s.bare, "--cert", s.cert, s.login_url, game_url], "bare")
+    return results
+
+
 def measure_playing(s, runs):
     s.config("t&act=play&gamequery=timing")
     game_url = s.demo.address(3, "/play/?timing&m=game&server=1|Quellvarn|Server%201")
@@ -248,10 +277,19 @@ def main():
     try:
         if what == "playing":
             results, anon = measure_playing(s, runs)
+        elif what == "heavy":
+            results = measure_heavy(s, runs)
         else:
             client, bare, unit = {"start": measure_start, "memory": measure_memory, "game": measure_game}[what](s, runs)
     finally:
         s.close()
+    if what == "heavy":
+        for name, values in results.items():
+            print("heavy, %s: median of %d: %.1f frames/s, worst gap %.0f ms, gaps over 50 ms %d, %d MB kept"
+                  % (name, runs, statistics.median(v[0] for v in values), statistics.median(v[1] for v in values),
+                     statistics.median(v[2] for v in values), values[0][3]))
+            print("  per run (fps/worst ms/gaps): " + " ".join("%.1f/%.0f/%d" % v[:3] for v in values))
+        return
     if what == "playing":
         client = results["client"]
         if "chromium" in results:

@@ -9,7 +9,28 @@
 
 namespace ui {
 
-Toast* Toast::ShowToast(const std::string& text, int duration_ms, WindowImplBase* owner) {
+namespace {
+// The toasts Esc would close: the one under the pointer, the one clicked last. Cleared when that toast goes.
+Toast* g_hovered = nullptr;
+Toast* g_clicked = nullptr;
+constexpr int kStackGap = 8;
+}  // namespace
+
+Toast::~Toast() {
+  if (g_hovered == this) g_hovered = nullptr;
+  if (g_clicked == this) g_clicked = nullptr;
+}
+
+bool Toast::CloseChosenToast() {
+  Toast* chosen = g_hovered ? g_hovered : g_clicked;
+  if (!chosen) return false;
+  if (g_hovered == chosen) g_hovered = nullptr;
+  if (g_clicked == chosen) g_clicked = nullptr;
+  chosen->Close();
+  return true;
+}
+
+Toast* Toast::ShowToast(const std::string& text, int duration_ms, WindowImplBase* owner, int slot) {
   auto* toast = new Toast();
   if (!toast->Create(owner, "")) {
     delete toast;
@@ -24,13 +45,23 @@ Toast* Toast::ShowToast(const std::string& text, int duration_ms, WindowImplBase
     gtk_window_set_focus_on_map(w, FALSE);
   }
   toast->SetText(text);
-  toast->CenterWindow();
+  toast->CenterWindow(slot > 0 ? slot * (toast->GetPos().height() + kStackGap) : 0);
   toast->ShowWindow(true, false);
   toast->SetDuration(duration_ms);
   return toast;
 }
 
 void Toast::InitWindow() {
+  if (GtkWindow* w = GetNativeWindow()) {
+    gtk_widget_add_events(GTK_WIDGET(w), GDK_BUTTON_PRESS_MASK);
+    // "event" comes before the window base's own press handler, which takes every press.
+    pressed_ = base::SignalConnection(
+        w, g_signal_connect(w, "event", G_CALLBACK(+[](GtkWidget*, GdkEvent* e, gpointer self) -> gboolean {
+                              if (e->type == GDK_BUTTON_PRESS) g_clicked = static_cast<Toast*>(self);
+                              return FALSE;
+                            }),
+                            this));
+  }
   close_button_ = FindControl("close_btn");
   if (close_button_) {
     close_button_->SetVisible(false);
@@ -65,6 +96,8 @@ bool Toast::OnDoubleClick(Point) {
 }
 
 void Toast::OnMouseInside(bool inside) {
+  if (inside) g_hovered = this;
+  else if (g_hovered == this) g_hovered = nullptr;
   if (close_button_) close_button_->SetVisible(inside);
 }
 

@@ -18,6 +18,7 @@
 #include "skin/core/window_builder.h"
 #include "skin/gtk/combo_drop_window.h"
 #include "skin/gtk/rich_edit_native.h"
+#include "skin/gtk/toast.h"
 
 namespace ui {
 
@@ -429,7 +430,7 @@ bool WindowImplBase::IsWindowVisible() const { return window_ && gtk_widget_get_
 
 bool WindowImplBase::IsActive() const { return window_ && gtk_window_is_active(GTK_WINDOW(window_.get())); }
 
-void WindowImplBase::CenterWindow() {
+void WindowImplBase::CenterWindow(int below) {
   if (!window_) return;
   Rect pos = GetPos();
   Rect around = WorkAreaOf(window_.get());
@@ -437,7 +438,7 @@ void WindowImplBase::CenterWindow() {
     around = parent->GetPos();
   }
   int x = around.left + (around.width() - pos.width()) / 2;
-  int y = around.top + (around.height() - pos.height()) / 2;
+  int y = around.top + (around.height() - pos.height()) / 2 + below;
   // Keep the window on the work area.
   const Rect work = WorkAreaOf(window_.get());
   x = std::max(work.left, std::min(x, work.right - pos.width()));
@@ -808,6 +809,8 @@ bool WindowImplBase::HandleScroll(const GdkEventScroll* e) {
 }
 
 bool WindowImplBase::HandleKey(const GdkEventKey* e, bool down) {
+  // A toast never has the keyboard: Esc reaches it through the window that has, while a toast is chosen.
+  if (down && e->keyval == GDK_KEY_Escape && Toast::CloseChosenToast()) return TRUE;
   // A native child with the keyboard (a web view, a text field) gets its keys from GTK.
   GtkWidget* focus_widget = gtk_window_get_focus(GTK_WINDOW(window_.get()));
   if (focus_widget && focus_widget != window_.get()) return FALSE;

@@ -47,8 +47,9 @@ class WindowImplBase : public WindowHost, public base::SupportWeakCallback {
 
   void ShowWindow(bool show = true, bool activate = true);
   bool IsWindowVisible() const;
-  // Centers over the parent window, or over the work area of the monitor that holds the window.
-  void CenterWindow();
+  // Centers over the parent window, or over the work area of the monitor that holds the window; `below` moves it
+  // that many pixels further down. It stays on the work area.
+  void CenterWindow(int below = 0);
   // Hides the root with its fade and closes the window 300 ms later with `result`.
   void Close(int result = 0);
   // Screen rectangle of the whole window.

@@ -40,6 +40,47 @@ TEST(BridgeHosts, OnlyWebDocumentsOfAllowedHostsAndPorts) {
   EXPECT_FALSE(comp::IsBridgeAddress("https://www.plat.test/", {"", ":", "www.plat.test:", "www.plat.test:x"}));
 }
 
+TEST(BridgeHosts, SubdomainsOfConfiguredNamesOnTheSamePort) {
+  const std::vector<std::string> configured = {"plat.test", "game.test:8443", "127.0.0.3"};
+  const struct {
+    const char* address;
+    bool offered;
+  } cases[] = {
+      {"https://s3.plat.test/frame", true}, {"https://a.b.PLAT.test/", true},
+      {"https://plat.test/", true},         {"https://s2.game.test:8443/play", true},
+      {"https://s2.game.test/play", false},  // the port goes with the name
+      {"https://evilplat.test/", false},    {"https://plat.test.evil.test/", false},
+      {"https://x.127.0.0.3/", false},  // nothing is below an address literal
+      {"https://.plat.test/", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(comp::IsBridgeAddress(c.address, configured, true), c.offered) << c.address;
+  EXPECT_FALSE(comp::IsBridgeAddress("https://s3.plat.test/", configured)) << "exact unless asked";
+}
+
+TEST(BridgeHosts, AGameWindowsHostsCountInThatGamesPagesOnly) {
+  comp::BridgeHostList hosts;
+  hosts.configured = {"www.plat.test", "game.test"};
+  hosts.games = {{"game.test", "s2.server.test"}, {"other.test"}};
+  const struct {
+    const char* frame;
+    const char* top;
+    bool offered;
+  } cases[] = {
+      {"https://s2.server.test/play", "https://s2.server.test/play", true},  // the game, after its redirect
+      {"https://s2.server.test/chat", "https://game.test/", true},
+      {"https://s2.server.test/chat", "https://www.plat.test/login", false},  // the login view
+      {"https://other.test/", "https://www.plat.test/login", false},
+      {"https://other.test/", "https://s2.server.test/play", false},  // another game's host
+      {"https://other.test/", "https://other.test/", true},
+      {"https://s9.game.test/", "https://www.plat.test/login", true},  // below a configured host: everywhere
+      {"https://ads.test/", "https://s2.server.test/play", false},
+      {"https://ads.test/", "https://ads.test/", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(comp::OffersBridge(c.frame, c.top, hosts), c.offered) << c.frame << " in " << c.top;
+  }
+}
+
 TEST(BridgeHosts, HostOfAnAddress) {
   EXPECT_EQ(comp::BridgeHostOf("https://S1.Game.Test/play?m=game|A"), "s1.game.test");
   EXPECT_EQ(comp::BridgeHostOf("https://127.0.0.3:9000/play/?m=game"), "127.0.0.3:9000");

@@ -134,10 +134,18 @@ TEST_F(PageBridgeTest, RegisterChecksItsArguments) {
   EXPECT_EQ(bridge_->page_function_count(), 1u);
 }
 
-TEST_F(PageBridgeTest, PageScriptCannotReplaceTheBridge) {
-  Eval("ClientBridge = {}; ClientBridge.call = 1; ClientBridge.register = 2; delete ClientBridge.call;");
-  EXPECT_EQ(Eval("typeof ClientBridge.call + ' ' + typeof ClientBridge.register"), "function function");
-  EXPECT_EQ(Eval("'use strict'; ClientBridge.call = 1"), "throws: Attempted to assign to readonly property.");
+TEST_F(PageBridgeTest, PageScriptMayWrapTheMembersButNotReplaceTheObject) {
+  // A logging wrapper in strict mode, as page libraries write them: it takes the place of call and still reaches
+  // the native end through the original.
+  EXPECT_EQ(Eval("'use strict'; var log = []; const original = ClientBridge.call;"
+                 "ClientBridge.call = function (name, ...rest) { log.push(name); return original(name, ...rest); };"
+                 "ClientBridge.call('f', () => {}); log.join()"),
+            "f");
+  ASSERT_EQ(transport_.sent.size(), 1u);
+  EXPECT_EQ(transport_.sent[0].params, "('f', '{}', 0)");
+  EXPECT_EQ(Eval("delete ClientBridge.register; typeof ClientBridge.register"), "undefined");
+  Eval("ClientBridge = {};");
+  EXPECT_EQ(Eval("typeof ClientBridge.call"), "function");
 }
 
 TEST_F(PageBridgeTest, IdsStartAtZeroAndGrowAcrossFramesAndPages) {

@@ -19,7 +19,8 @@ WebViewHarness::WebViewHarness(const std::string& extension_dir, GTlsCertificate
                      g_variant_builder_init(&hosts, G_VARIANT_TYPE("as"));
                      for (const std::string& host : self->bridge_hosts_) g_variant_builder_add(&hosts, "s", host.c_str());
                      webkit_web_context_set_web_extensions_initialization_user_data(
-                         context, g_variant_new("(sas)", self->extension_dir_.c_str(), &hosts));
+                         context, g_variant_new("(sas@aas)", self->extension_dir_.c_str(), &hosts,
+                                                g_variant_new_array(G_VARIANT_TYPE("as"), nullptr, 0)));
                    }),
                    this);
   if (certificate) webkit_web_context_allow_tls_certificate_for_host(context_.get(), certificate, "127.0.0.1");

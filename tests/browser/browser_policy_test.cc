@@ -3,6 +3,7 @@
 
 #include "browser/cef_native_control.h"
 #include "browser/client_app.h"
+#include "browser/engine_settings.h"
 #include "browser/quota_policy.h"
 #include "skin/core/element_registry.h"
 #include "skin/core/window_host.h"
@@ -88,6 +89,19 @@ TEST(CefControlHeadless, MadeByTheRegistryAndSafeWithoutABrowser) {
   ASSERT_NE(control->browser_handler(), nullptr);
   EXPECT_EQ(control->browser_handler()->after_created_task_count(), 2u);  // the load and the tools
   made.reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WebProcessMemoryLimit, AQuarterOfTheMachineWithinItsBounds) {
+  const struct {
+    std::uint64_t machine_mb, limit_mb;
+  } cases[] = {{0, 1536}, {2048, 1536}, {8192, 2048}, {24104, 6026}, {65536, 8192}};
+  for (const auto& c : cases) EXPECT_EQ(comp::WebProcessMemoryLimitMb(c.machine_mb), c.limit_mb) << c.machine_mb;
+  // A 1 GB game on an 8 GB machine stays below the engine's first cleanup threshold.
+  EXPECT_LT(1024, comp::WebProcessMemoryLimitMb(8192) * comp::kMemoryConservativeThreshold);
 }
 
 }  // namespace

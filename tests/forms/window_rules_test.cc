@@ -5,6 +5,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -19,6 +20,7 @@
 #include "forms/login_window.h"
 #include "forms/routing_policy.h"
 #include "forms/start_window.h"
+#include "forms/window_rules.h"
 #include "skin/controls/label.h"
 #include "skin/core/element_registry.h"
 #include "skin/core/global_manager.h"
@@ -43,6 +45,7 @@ class FakeBrowser : public ui::Control, public comp::BrowserView {
   void SetHomeAddress(const std::string& url) override { home = url; }
   void KeepAddressOffDisk(const std::string& url) override { off_disk = url; }
   void SetPageFullscreenAllowed(bool allowed) override { fullscreen_allowed = allowed; }
+  void AllowBridgeFor(const std::string& address) override { bridge_for.push_back(address); }
   bool AttachDevTools(ui::Control*) override { return devtools = true; }
   void DetachDevTools() override { devtools = false; }
   bool IsAttachedDevTools() const override { return devtools; }
@@ -53,6 +56,7 @@ class FakeBrowser : public ui::Control, public comp::BrowserView {
   }
   void AttachLoadEnd(comp::OnLoadEndEvent cb) override { load_end = std::move(cb); }
   void AttachPageReady(comp::OnPageReadyEvent cb) override { page_ready = std::move(cb); }
+  void AttachSubFrameLoadEnd(comp::OnSubFrameLoadEndEvent cb) override { sub_frame_load_end = std::move(cb); }
   void AttachBeforeNavigate(comp::OnBeforeNavigateEvent cb) override { before_navigate = std::move(cb); }
   void AttachLinkClick(comp::OnLinkClickEvent cb) override { link_click = std::move(cb); }
   void AttachFullscreenChange(comp::OnFullscreenChangeEvent cb) override { fullscreen_change = std::move(cb); }
@@ -65,6 +69,10 @@ class FakeBrowser : public ui::Control, public comp::BrowserView {
   // The login page, where every navigation and pop-up starts unless the test names another document.
   static constexpr char kLoginPage[] = "https://platform.test/game/s/wdAccess/?name=tavq";
 
+  void EndSubFrameLoad() {
+    ASSERT_TRUE(sub_frame_load_end);
+    sub_frame_load_end();
+  }
   // True: the navigation is cancelled.
   bool Navigate(const std::string& url, bool user_gesture = false, const std::string& initiator = kLoginPage) {
     comp::NavigationRequest request;
@@ -96,10 +104,12 @@ class FakeBrowser : public ui::Control, public comp::BrowserView {
   std::string home;
   std::string off_disk;
   bool fullscreen_allowed = true;
+  std::vector<std::string> bridge_for;
   bool devtools = false;
   std::map<std::string, comp::NativeFunction> functions;
   comp::OnLoadEndEvent load_end;
   comp::OnPageReadyEvent page_ready;
+  comp::OnSubFrameLoadEndEvent sub_frame_load_end;
   comp::OnBeforeNavigateEvent before_navigate;
   comp::OnLinkClickEvent link_click;
   comp::OnFullscreenChangeEvent fullscreen_change;
@@ -128,10 +138,15 @@ class FakeWindow : public FormWindow {
   ui::Control* GetRoot() const override { return host.root(); }
   ui::Control* FindControl(const std::string& name) const override { return host.FindControl(name); }
   void SetFocusControl(ui::Control* control) override { host.SetFocusControl(control); }
-  void ShowToast(const std::string& text, std::function<void()> closed_later) override {
+  std::function<void()> ShowToast(const std::string& text, int slot, std::function<void()> closed_later) override {
+    EXPECT_TRUE(visible) << "a toast over a hidden window";
     toasts.push_back(text);
-    toast_closed = std::move(closed_later);
+    toast_slots.push_back(slot);
+    toast_open.push_back(true);
+    toast_closed.push_back(std::move(closed_later));
+    return [this, index = toasts.size() - 1]() { toast_open[index] = false; };
   }
+  std::size_t open_toasts() const { return std::count(toast_open.begin(), toast_open.end(), true); }
 
   FakeBrowser* browser() const { return dynamic_cast<FakeBrowser*>(host.FindControl("cef_control")); }
   // A click on a control of the skin, as the input router delivers it.
@@ -152,7 +167,9 @@ class FakeWindow : public FormWindow {
   std::optional<int> closed;
   std::string title;
   std::vector<std::string> toasts;
-  std::function<void()> toast_closed;
+  std::vector<int> toast_slots;
+  std::vector<bool> toast_open;
+  std::vector<std::function<void()>> toast_closed;
 };
 
 class FakeServices : public AppServices {
@@ -160,17 +177,17 @@ class FakeServices : public AppServices {
   void Quit() override { ++quits; }
   void QuitWhenBrowsersClosed() override { ++quit_requests; }
   void SetBridgeHosts(const std::vector<std::string>& hosts) override { bridge_hosts = hosts; }
-  void AddBridgeHostOf(const std::string& address) override { bridge_addresses.push_back(address); }
   void TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) override {
     trusted = {pem_file, hosts};
   }
   void OpenInSystemBrowser(const std::string& url) override { opened.push_back(url); }
   void WriteLogLine(const std::string& line) override { log.push_back(line); }
+  bool DataKeptInMemory() const override { return data_in_memory; }
 
   int quits = 0;
   int quit_requests = 0;
   std::vector<std::string> bridge_hosts;
-  std::vector<std::string> bridge_addresses;
+  bool data_in_memory = false;
   std::optional<std::pair<std::string, std::vector<std::string>>> trusted;
   std::vector<std::string> opened;
   std::vector<std::string> log;
@@ -385,7 +402,8 @@ TEST_F(WindowRulesTest, AGameAddressOpensAMaximizedGameWindowAndHidesTheLoginVie
     EXPECT_TRUE(game.window.maximized);
     EXPECT_FALSE(client.start_window.visible);
     EXPECT_FALSE(client.login().window.visible);
-    EXPECT_EQ(client.services.bridge_addresses, std::vector<std::string>{address});
+    EXPECT_EQ(game.window.browser()->bridge_for, std::vector<std::string>{address}) << "for the game's own pages";
+    EXPECT_TRUE(client.login_browser().bridge_for.empty());
     EXPECT_EQ(client.start.game_window(), &game.rules);
 
     // Every game address opens one more window; the start window points at the newest.
@@ -517,6 +535,80 @@ TEST_F(WindowRulesTest, ClosingTheGameAnyOtherWayAlsoBringsBackTheLoginView) {
   });
 }
 
+TEST_F(WindowRulesTest, ASubFrameLoadEndShowsTheWaitingLoginWindowButNothingShowsItOverAGame) {
+  OnUiThread([] {
+    Client client;
+    client.StartUp();
+    FakeBrowser& browser = client.login_browser();
+    // The main document waits on an image that never comes; a frame of it has loaded.
+    browser.EndSubFrameLoad();
+    EXPECT_TRUE(client.login().window.visible);
+    EXPECT_TRUE(client.login().window.active);
+    EXPECT_NE(browser.CallNative("ShowMessageBox", "x"), std::nullopt);
+
+    // While the game view hides it, no load end of its page (a frame, or the page itself within its grace) shows it.
+    GameForm& game = client.OpenGame("https://game.test/wd/play?m=game");
+    browser.EndSubFrameLoad();
+    browser.EndLoad();
+    EXPECT_FALSE(client.login().window.visible);
+    game.window.Click("btn_close");
+    Client::Settle();
+    browser.EndLoad();
+    EXPECT_TRUE(client.login().window.visible);
+  });
+}
+
+TEST_F(WindowRulesTest, MovingTheStartWindowBeforeTheFirstLoadShowsTheDockedLoginWindow) {
+  OnUiThread([] {
+    Client client;
+    client.StartUp();
+    FakeWindow& login = client.login().window;
+    client.start.OnMove();  // the window system's report of the first appearance, in place
+    EXPECT_FALSE(login.visible);
+    client.start_window.pos = {130, 70, 1090, 670};
+    client.start.OnMove();
+    EXPECT_TRUE(login.visible);
+    EXPECT_FALSE(login.active);
+    EXPECT_EQ(login.pos.left, 130 + 479);
+    client.login_browser().EndLoad();
+    EXPECT_TRUE(login.active) << "its load end still activates it";
+  });
+}
+
+TEST_F(WindowRulesTest, AGameWindowThatCannotBeMadeLeavesTheLoginView) {
+  OnUiThread([] {
+    Client client;
+    client.StartUp();
+    client.fail_game_windows = true;
+    client.login_browser().EndLoad();
+    EXPECT_TRUE(client.login_browser().Navigate("https://game.test/wd/play?m=game"));
+    Client::Settle();
+    EXPECT_TRUE(client.games.empty());
+    EXPECT_TRUE(client.start_window.visible);
+    EXPECT_TRUE(client.login().window.visible);
+    EXPECT_EQ(client.start.game_window(), nullptr);
+    // The next address that can be opened is.
+    client.fail_game_windows = false;
+    client.OpenGame("https://game.test/wd/play?m=game");
+    EXPECT_EQ(client.games.size(), 1u);
+    EXPECT_FALSE(client.login().window.visible);
+  });
+}
+
+TEST_F(WindowRulesTest, DataKeptInMemoryIsToldInAToastOnceTheLoginWindowShows) {
+  OnUiThread([] {
+    Client client;
+    client.services.data_in_memory = true;
+    client.StartUp();
+    client.login_browser().EndLoad();
+    const std::string text = ui::GlobalManager::GetLanguageString(kDataInMemoryTextId);
+    EXPECT_FALSE(text.empty()) << "the shipped language table has it";
+    EXPECT_EQ(client.login().window.toasts, std::vector<std::string>{text});
+    client.login_browser().EndLoad();
+    EXPECT_EQ(client.login().window.toasts.size(), 1u) << "once";
+  });
+}
+
 TEST_F(WindowRulesTest, TheHiddenLoginPageIsLetGoWhileAGameRunsButNotAfterTheReturn) {
   OnUiThread([] {
     Client client;
@@ -626,6 +718,28 @@ TEST_F(WindowRulesTest, ShowMessageBoxShowsAToastOverItsWindowAndAnswersAtOnce) 
     EXPECT_EQ(reply->second, R"({ "message": "Success." })");
     EXPECT_EQ(game.window.toasts, std::vector<std::string>{"Hallo \xE4\xBD\xA0"});
     EXPECT_TRUE(client.login().window.toasts.empty());
+  });
+}
+
+TEST_F(WindowRulesTest, EveryCallItsOwnToastAndNoneOfAHiddenWindow) {
+  OnUiThread([] {
+    Client client;
+    client.StartUp();
+    FakeBrowser& login_browser = client.login_browser();
+    login_browser.EndLoad();
+    login_browser.CallNative("ShowMessageBox", "one");
+    login_browser.CallNative("ShowMessageBox", "one");
+    EXPECT_EQ(client.login().window.toasts, (std::vector<std::string>{"one", "one"}));
+    EXPECT_EQ(client.login().window.toast_slots, (std::vector<int>{0, 1}));
+
+    // The game opens: the login window's toasts go with it, and its hidden page's calls show none over the game.
+    GameForm& game = client.OpenGame("https://game.test/wd/play?m=game");
+    EXPECT_EQ(client.login().window.open_toasts(), 0u);
+    const auto reply = login_browser.CallNative("ShowMessageBox", "hidden");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->second, R"({ "message": "Success." })");
+    EXPECT_EQ(client.login().window.toasts.size(), 2u);
+    EXPECT_TRUE(game.window.toasts.empty());
   });
 }
 

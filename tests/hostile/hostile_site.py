@@ -55,6 +55,13 @@ def make_certificate(folder, name, san, start=None, end=None):
     return cert, key
 
 
+class Redirect:
+    """What a page function answers to send the client on: a 302 to `location`."""
+
+    def __init__(self, location):
+        self.location = location
+
+
 class _Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
@@ -99,6 +106,12 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             if answer is None:
                 # A request that is never answered, until the site stops.
                 site.released.wait()
+                return
+            if isinstance(answer, Redirect):
+                self.send_response(302)
+                self.send_header("Location", answer.location)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
                 return
             if isinstance(answer, tuple):
                 answer, extra = answer

@@ -17,10 +17,18 @@ from hostile_site import HostileSite, make_certificate  # noqa: E402
 from pages import site_pages  # noqa: E402
 
 MB = 1024 * 1024
-# The client's limit for a web process (CefManager::kWebProcessMemoryLimitMb); the engine looks twice a second.
-WEB_PROCESS_LIMIT_MB = 1536
-# And for the network process (CefManager::kNetworkProcessMemoryLimitMb).
+# The client's limit for the network process (CefManager::kNetworkProcessMemoryLimitMb).
 NETWORK_PROCESS_LIMIT_MB = 1024
+
+
+def web_process_limit_mb(client):
+    """The client's limit for a web process, as its cef.log has it (a quarter of the machine's memory, at least
+    1.5 GB); the engine looks twice a second."""
+    log = os.path.join(client.folder.path("cef_temp"), "cef.log")
+    line = qvtest.wait_for(lambda: next((l for l in clientrig.read_text(log).splitlines()
+                                         if l.startswith("Web process memory limit: ")), None), timeout=15)
+    assert line, clientrig.read_text(log)
+    return int(line.split(": ")[1].split()[0])
 
 
 def proc_status(pid):
@@ -141,7 +149,7 @@ class HostileTest(unittest.TestCase):
         for size in ("10", "100"):
             self.assertEqual(self.wait_report("big", size)[2], "Message too long.")
 
-        # A burst of 1000 calls: every call answered, quickly, with at most one toast on screen meanwhile.
+        # A burst of 1000 calls: every call answered, quickly, with no more toasts on screen than the guard allows.
         most_toasts = 0
         deadline = time.monotonic() + 60
         while not self.site.report("burst", since=self.mark) and time.monotonic() < deadline:
@@ -151,7 +159,7 @@ class HostileTest(unittest.TestCase):
         self.assertEqual(burst[1], "1000")
         # Generous for a loaded machine: the same burst froze the window for about 23 s when each call built a toast.
         self.assertLess(int(burst[2]), 8000, burst)
-        self.assertLessEqual(most_toasts, 1)
+        self.assertLessEqual(most_toasts, 5)  # the flood guard's limit on screen for one window
         self.assertIsNone(self.site.report("big-answered", since=self.mark))
 
         # The first toast showed the 5000-character message (its JSON text, quotes included) cut to 300 characters
@@ -372,22 +380,23 @@ class HostileTest(unittest.TestCase):
     def test_a_page_that_allocates_without_end_ends_its_web_process_at_the_limit(self):
         client = self.start("hog")
         self.wait_report("hog", "start")
+        limit_mb = web_process_limit_mb(client)
         pid = client.folder.proc.pid
         watched = web_processes(pid)
         self.assertTrue(watched)
         peak_mb = 0
-        end = time.monotonic() + 120
+        end = time.monotonic() + 120 + limit_mb / 100
         while all(proc_status(p) for p in watched) and time.monotonic() < end:
             rss = max(kib(proc_status(p), "VmRSS") for p in watched) // 1024
             peak_mb = max(peak_mb, rss)
-            if rss > 2 * WEB_PROCESS_LIMIT_MB:
+            if rss > 2 * limit_mb:
                 for p in watched:
                     os.kill(p, signal.SIGKILL)  # no limit in effect: spare the machine
                 self.fail("the web process grew to %d MB" % rss)
             time.sleep(0.05)
         self.assertFalse(all(proc_status(p) for p in watched), "the web process never ended (peak %d MB)" % peak_mb)
-        self.assertGreater(peak_mb, WEB_PROCESS_LIMIT_MB // 2)
-        self.assertLess(peak_mb, WEB_PROCESS_LIMIT_MB + 512)
+        self.assertGreater(peak_mb, limit_mb // 2)
+        self.assertLess(peak_mb, limit_mb + 512)
         # The client itself lives on and still closes normally.
         self.assertIsNone(client.folder.proc.poll())
         self.close(client)

@@ -34,8 +34,8 @@ class ToastTest : public ::testing::Test {
     skins_.Add("test/owner.xml", kOwnerXml);
   }
   // Shows a toast and waits until it is on screen.
-  ui::Toast* Show(const std::string& text, int duration_ms, ui::WindowImplBase* owner = nullptr) {
-    ui::Toast* toast = ui::Toast::ShowToast(text, duration_ms, owner);
+  ui::Toast* Show(const std::string& text, int duration_ms, ui::WindowImplBase* owner = nullptr, int slot = 0) {
+    ui::Toast* toast = ui::Toast::ShowToast(text, duration_ms, owner, slot);
     EXPECT_TRUE(toast);
     if (toast) {
       EXPECT_TRUE(WaitFor([&]() {
@@ -131,6 +131,52 @@ TEST_F(ToastTest, NeverTakesActivationAndADoubleClickClosesIt) {
 
     MouseClick({pos.left + 40, pos.top + 40}, 2);
     EXPECT_TRUE(WaitFor([&]() { return alive.expired(); }));
+    owner->Close();
+    EXPECT_TRUE(WaitFor([&]() { return record->final_message; }));
+  });
+}
+
+TEST_F(ToastTest, StackedOverTheOwnerAndEscClosesTheToastUnderThePointerOrTheOneClicked) {
+  RunOnUiThread([&]() {
+    auto record = std::make_shared<WindowRecord>();
+    auto* owner = new TestWindow("owner.xml", record);
+    ASSERT_TRUE(owner->Create(nullptr, "Owner"));
+    owner->SetPos({300, 200, 900, 600});
+    owner->ShowWindow();
+    ASSERT_TRUE(WaitFor([&]() { return owner->IsActive() && owner->GetPos().left == 300; }));
+    Shell("xdotool mousemove 5 5");
+
+    ui::Toast* first = Show("first", 0, owner, 0);
+    ui::Toast* second = Show("second", 0, owner, 1);
+    ASSERT_TRUE(first && second);
+    auto first_alive = first->GetWeakFlag();
+    auto second_alive = second->GetWeakFlag();
+    // Both readable: the second a toast's height and a gap below the first, both centred across the owner.
+    const ui::Rect a = first->GetPos(), b = second->GetPos();
+    EXPECT_EQ((a.left + a.right) / 2, 600);
+    EXPECT_EQ(b.left, a.left);
+    EXPECT_EQ(b.top, a.bottom + 8);
+
+    // No toast chosen: Esc is the owner's, and both stay.
+    ShellPumping("xdotool key Escape");
+    Pump(milliseconds(200));
+    EXPECT_FALSE(first_alive.expired());
+    EXPECT_FALSE(second_alive.expired());
+
+    // The one clicked, with the pointer gone from it; the owner keeps the keyboard all along.
+    MouseClick({a.left + 40, a.top + 40});
+    Shell("xdotool mousemove 5 5");
+    Pump(milliseconds(200));
+    EXPECT_TRUE(owner->IsActive());
+    ShellPumping("xdotool key Escape");
+    EXPECT_TRUE(WaitFor([&]() { return first_alive.expired(); }));
+    EXPECT_FALSE(second_alive.expired());
+
+    // The one under the pointer.
+    ShellPumping("xdotool mousemove " + std::to_string(b.left + 40) + " " + std::to_string(b.top + 30));
+    ASSERT_TRUE(WaitFor([&]() { return second->FindControl("close_btn")->IsVisible(); }));
+    ShellPumping("xdotool key Escape");
+    EXPECT_TRUE(WaitFor([&]() { return second_alive.expired(); }));
     owner->Close();
     EXPECT_TRUE(WaitFor([&]() { return record->final_message; }));
   });

@@ -215,7 +215,50 @@
   if (query.has('keys')) {
     window.addEventListener('keydown', function (e) { report('game-key', query.get('server') || '-', e.key); }, true);
   }
-  window.addEventListener('load', function () {
+  // heavy=<MB>: after load, keeps about that much script data alive (small objects, as a game's world is), makes a
+  // little garbage every frame as games do, then watches the frames for 20 s and fetches
+  // /report/heavy/<frames per second>/<worst gap ms>/<gaps over 50 ms>/<MB kept>.
+  function heavy(mb) {
+    var world = window.__heavy = [], kept = 0, bytesPerNode = 80;
+    function build() {
+      var t0 = performance.now();
+      while (kept < mb * 1048576 && performance.now() - t0 < 30) {
+        var chunk = new Array(4096);
+        for (var i = 0; i < chunk.length; i++) chunk[i] = {id: i, x: i * 0.5, y: -i, next: null, tag: 'n' + (i & 255)};
+        world.push(chunk);
+        kept += chunk.length * bytesPerNode;
+      }
+      if (kept < mb * 1048576) {
+        setTimeout(build, 0);
+        return;
+      }
+      var last = 0, worst = 0, over = 0, frames = 0, start = 0, litter = [];
+      function watch(now) {
+        litter.push(new Array(256).fill(now));
+        if (litter.length > 60) litter = [];
+        if (start === 0) {
+          start = last = now;
+        } else {
+          var gap = now - last;
+          worst = Math.max(worst, gap);
+          if (gap > 50) over++;
+          frames++;
+          last = now;
+        }
+        if (now - start < 20000) {
+          window.requestAnimationFrame(watch);
+          return;
+        }
+        report(
+            'heavy', (frames * 1000 / (now - start)).toFixed(1), Math.round(worst), over, Math.round(kept / 1048576));
+      }
+      window.requestAnimationFrame(watch);
+    }
+    build();
+  }
+
+  window.addEventListener('load', function() {
+    if (query.has('heavy')) heavy(Number(query.get('heavy')) || 1024);
     // timing: the clock time of the load event, for measuring a navigation from another page.
     if (query.has('timing')) report('game-loaded', Date.now(), query.get('server') || '-');
     if (query.has('size')) reportSize();
