@@ -139,6 +139,7 @@ void CefManager::FillSettings(const std::string& app_data_dir, EngineSettings& s
   // Readable by its owner only: it holds cookies and local storage. Start-up has made it ready already (and refused
   // another user's); a folder still missing here is made the same way.
   if (!platform::IsDirectory(app_data_dir)) g_mkdir_with_parents(app_data_dir.c_str(), 0700);
+  data_dir_ = app_data_dir;
   settings.no_sandbox = g_strcmp0(g_getenv("QUELLVARN_DISABLE_SANDBOX"), "1") == 0;
   settings.cache_path = platform::JoinPath(app_data_dir, "CefLocalStorage");
   settings.log_file = platform::JoinPath(app_data_dir, "cef.log");

@@ -8,6 +8,8 @@
 #include "forms/cef_game_form.h"
 #include "forms/native_form_window.h"
 #include "forms/window_rules.h"
+#include "forms/zoom_memory.h"
+#include "platform/module_path.h"
 
 namespace forms {
 
@@ -24,6 +26,16 @@ class Engine : public ProgramServices {
   void TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) override {
     comp::CefManager::Instance().TrustCertificateForHosts(pem_file, hosts);
   }
+  ZoomMemory* GameZoomMemory() override {
+    // Read once, when the first game opens; the data folder exists by then.
+    if (!zoom_)
+      zoom_ = std::make_unique<ZoomMemory>(platform::JoinPath(comp::CefManager::Instance().data_dir(), kZoomFileName));
+    return zoom_.get();
+  }
+
+ private:
+  static constexpr char kZoomFileName[] = "zoom.ini";
+  std::unique_ptr<ZoomMemory> zoom_;
 };
 
 class Windows : public EngineWindows {

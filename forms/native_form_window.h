@@ -22,6 +22,7 @@ class NativeFormWindow : public FormWindow {
   void Close(int result) override;
   void Maximize() override;
   bool IsMaximized() const override;
+  void SetFullscreen(bool fullscreen) override;
   void CenterWindow() override;
   void SetTitle(const std::string& title) override;
   ui::Control* GetRoot() const override;
@@ -46,6 +47,7 @@ class ProgramServices : public AppServices {
   void AddBridgeHostOf(const std::string& address) override;
   void TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) override;
   void OpenInSystemBrowser(const std::string& url) override;
+  ZoomMemory* GameZoomMemory() override { return engine_ ? engine_->GameZoomMemory() : nullptr; }
 
  private:
   AppServices* engine_ = nullptr;

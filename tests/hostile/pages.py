@@ -77,7 +77,13 @@ function netcrash() {
   }, 300);
 }
 
-const scenes = {bridge, popups, fullscreen, hog, netcrash, after: netcrash};
+// The game window's controls: every time the login view is back, the page opens the controls' game again.
+function controls() {
+  report('ready', 'login');
+  setTimeout(() => { location.href = CONTROLS_GAME; }, 300);
+}
+
+const scenes = {bridge, popups, fullscreen, hog, netcrash, after: netcrash, controls};
 addEventListener('load', () => (scenes[Q.get('token')] || (() => report('no-scene')))());
 """
 
@@ -87,7 +93,8 @@ def _vars(server_address, site_port):
     return ("const PAY = 'https://127.0.0.2:%d/pay/';\n"
             "const GAME = 'https://127.0.0.3:%d/play/?m=game|Hostile|Test';\n"
             "const FS_GAME = 'https://127.0.0.3:%d/fsgame/?m=game|F|S';\n"
-            "const GAME2 = 'https://127.0.0.3:%d/play2/';\n" % (port, port, port, port))
+            "const GAME2 = 'https://127.0.0.3:%d/play2/';\n"
+            "const CONTROLS_GAME = 'https://127.0.0.3:%d/controls/?m=game|Controls';\n" % (port, port, port, port, port))
 
 
 def _page(script, body=""):
@@ -141,8 +148,25 @@ document.onfullscreenchange = () => report('fs', 'game', !!document.fullscreenEl
 report('ready', 'game');
 """)
 
+    def controls(address, query):
+        # A click asks for full screen, in full screen for the pointer lock; a click in the text field only types.
+        body = "<input id='text' style='position:absolute;left:300px;top:200px;width:300px;font-size:24px'>"
+        return _page(COMMON + r"""
+const field = document.getElementById('text');
+document.onclick = e => {
+  if (e.target === field) return;
+  if (!document.fullscreenElement) document.documentElement.requestFullscreen().catch(() => report('fs', 'refused'));
+  else document.body.requestPointerLock();
+};
+document.onfullscreenchange = () => report('fs', !!document.fullscreenElement);
+document.onpointerlockchange = () => report('lock', !!document.pointerLockElement);
+field.oninput = () => report('text', field.value);
+onresize = () => report('width', innerWidth);
+report('game', 'ready', innerWidth, typeof navigator.getGamepads);
+""", body)
+
     def empty(address, query):
         return _page("")
 
     return {"/game/s/wdAccess/": login, "/frame": frame, "/flood": flood, "/play/": play, "/play2/": play2,
-            "/fsgame/": fsgame, "/pay/": empty}
+            "/fsgame/": fsgame, "/controls/": controls, "/pay/": empty}
