@@ -190,9 +190,23 @@ void CefControlBase::OnWebProcessEnded(Browser* browser) {
   ++load_generation_;
   if (js_bridge_) js_bridge_->DropPendingNativeCalls(CefJSBridge::BrowserIdOf(browser));
   if (browser != GetBrowser()) return;
-  // A page that was full screen is gone with its process: its window leaves full screen too.
-  if (std::exchange(page_fullscreen_, false) && cb_fullscreen_change_) Fire(cb_fullscreen_change_, false);
-  if (!GetBrowser()) return;
+  if (std::exchange(page_fullscreen_, false)) {
+    // The page was full screen: its window leaves full screen too. The engine keeps such a view in full screen,
+    // and would never answer the next page's request for it: a new view takes its place.
+    if (cb_fullscreen_change_) Fire(cb_fullscreen_change_, false);
+    if (browser_handler_ && GetBrowser() == browser) {
+      browser_handler_->AddAfterCreatedTask(ToWeakControlCallback([this]() {
+        if (Browser* fresh = GetBrowser()) ShowPageAfterCrash(fresh);
+      }));
+      browser_handler_->CloseBrowser(browser);
+      RecreateBrowser();
+      return;
+    }
+  }
+  if (GetBrowser() == browser) ShowPageAfterCrash(browser);
+}
+
+void CefControlBase::ShowPageAfterCrash(Browser* browser) {
   // The page shown when the process ended: the error page's own target, else the window's address.
   std::string target = page_error_ ? retry_url_ : !home_address_.empty() ? home_address_ : current_url_;
   if (target.empty()) return;

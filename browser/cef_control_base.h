@@ -175,6 +175,8 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   void SetPageError(std::optional<PageErrorKind> kind);
   void WatchNetwork();
   void RunClientScript(const char* script);
+  // After the page's web process ended: the page again, or the crash page when it keeps ending.
+  void ShowPageAfterCrash(Browser* browser);
 
   PageRecovery recovery_;
   std::string home_address_;

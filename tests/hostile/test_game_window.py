@@ -244,6 +244,15 @@ class GameWindowTest(SiteTest):
         self.mark_now()
         compose("6587")
         self.wait_report("text", "\u4e2d\u6587")
+        # Escape outside the page's own full screen belongs to the input method: it drops the sequence begun, and the
+        # window stays full screen.
+        self.mark_now()
+        key("ctrl+shift+u")
+        qvtest.run("xdotool", "type", "4e2d")
+        key("Escape")
+        qvtest.run("xdotool", "type", "x")
+        self.assertEqual(self.wait_report("text")[1], "\u4e2d\u6587x")
+        self.assertTrue(fullscreen(game))
         key("ctrl+0")
         key("F11")
         self.wait_state(game, maximized, "after the second F11")
