@@ -232,9 +232,14 @@ class GameWindowTest(SiteTest):
             qvtest.run("xdotool", "type", code)
             key("space")
 
+        # The engine turns the input method on once the page says a field has the focus: a plain letter that reached
+        # the page shows that it has.
+        self.mark_now()
+        qvtest.run("xdotool", "type", "a")
+        self.wait_report("text", "a")
         self.mark_now()
         compose("4e2d")
-        self.wait_report("text", "\u4e2d")
+        self.wait_report("text", "a\u4e2d")
         # In the window's full screen, and with the zoom keys used in between, the field still gets composed text.
         key("F11")
         self.wait_state(game, fullscreen, "after F11")
@@ -243,7 +248,7 @@ class GameWindowTest(SiteTest):
         self.assertAlmostEqual(int(self.wait_report("width")[1]), SCREEN[0] / 1.1, delta=2)
         self.mark_now()
         compose("6587")
-        self.wait_report("text", "\u4e2d\u6587")
+        self.wait_report("text", "a\u4e2d\u6587")
         # Escape outside the page's own full screen belongs to the input method: it drops the sequence begun, and the
         # window stays full screen.
         self.mark_now()
@@ -251,7 +256,7 @@ class GameWindowTest(SiteTest):
         qvtest.run("xdotool", "type", "4e2d")
         key("Escape")
         qvtest.run("xdotool", "type", "x")
-        self.assertEqual(self.wait_report("text")[1], "\u4e2d\u6587x")
+        self.wait_report("text", "a\u4e2d\u6587x")  # the field shows the sequence while it is typed, then drops it
         self.assertTrue(fullscreen(game))
         key("ctrl+0")
         key("F11")
