@@ -29,9 +29,6 @@ class GameWindow : public BrowserWindow {
   // taken. F11 toggles full screen; Ctrl with plus (or "="), minus or 0 zooms in, out or back to 100 %.
   bool OnShortcutKey(unsigned keyval, unsigned modifiers);
 
-  int zoom_percent() const { return zoom_percent_; }
-  bool page_fullscreen() const { return page_fullscreen_; }
-
   const std::string& game_address() const { return game_address_; }
 
  protected:
