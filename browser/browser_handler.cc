@@ -170,6 +170,7 @@ struct BrowserHandler::Record {
   bool was_main = false;
   bool failed_before_commit = false;
   bool tls_retried = false;  // the trust was given again once for the load under way
+  bool was_fullscreen = false;  // the page has been full screen at some time
   std::unique_ptr<DevToolsWindow> devtools;
 };
 
@@ -326,8 +327,10 @@ void BrowserHandler::ConnectSignals(Record& record) {
   connect("user-message-received", G_CALLBACK(OnUserMessage));
   connect("authenticate", G_CALLBACK(OnAuthenticate));
   connect("load-failed-with-tls-errors", G_CALLBACK(OnTlsErrors));
-  record.signals.emplace_back(view, g_signal_connect(view, "enter-fullscreen", G_CALLBACK(OnFullscreen), this));
-  record.signals.emplace_back(view, g_signal_connect(view, "leave-fullscreen", G_CALLBACK(OnFullscreen), this));
+  connect("enter-fullscreen", G_CALLBACK(OnFullscreen));
+  connect("leave-fullscreen", G_CALLBACK(OnFullscreen));
+  connect("permission-request", G_CALLBACK(OnPermissionRequest));
+  connect("scroll-event", G_CALLBACK(OnScroll));
   connect("destroy", G_CALLBACK(OnViewDestroyed));
   connect("load-failed-with-tls-errors", G_CALLBACK(OnLoadFailedWithTlsErrors));
   connect("web-process-terminated", G_CALLBACK(OnWebProcessTerminated));
@@ -366,6 +369,10 @@ void BrowserHandler::StartClose(Record& record) {
     record.was_main = true;
   }
   GtkWidget* widget = GTK_WIDGET(view);
+  // A view whose page has been full screen, even long before, takes the UI process down with it when it is
+  // destroyed while its web process still runs (WebKitGTK 2.50: a use after free on one of the engine's own
+  // timers). Ending the web process first leaves the engine nothing to do for the page; the page is going anyway.
+  if (record.was_fullscreen) webkit_web_view_terminate_web_process(view);
   // Taken off the host window first, so that the host window's own destruction cannot reach it.
   if (GtkWidget* parent = gtk_widget_get_parent(widget); parent && !gtk_widget_in_destruction(widget)) {
     gtk_container_remove(GTK_CONTAINER(parent), widget);
@@ -734,9 +741,32 @@ gboolean BrowserHandler::OnFullscreen(WebKitWebView* view, gpointer self) {
   auto guard = handler->weak_from_this().lock();
   GSignalInvocationHint* hint = g_signal_get_invocation_hint(view);
   const bool entering = hint && std::strcmp(g_signal_name(hint->signal_id), "enter-fullscreen") == 0;
+  if (Record* record = handler->FindRecord(view); record && entering) record->was_fullscreen = true;
   const bool refused = handler->delegate_ && handler->delegate_->OnFullscreenChange(view, entering);
   // TRUE keeps the engine from making the window full screen; otherwise it changes the window's state as usual.
   return entering && refused;
+}
+
+gboolean BrowserHandler::OnPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self) {
+  auto* handler = static_cast<BrowserHandler*>(self);
+  // Anything but the pointer lock gets the engine's own answer.
+  if (!WEBKIT_IS_POINTER_LOCK_PERMISSION_REQUEST(request)) return FALSE;
+  auto guard = handler->weak_from_this().lock();
+  if (handler->delegate_ && handler->delegate_->AllowsPointerLock(view)) webkit_permission_request_allow(request);
+  else webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+gboolean BrowserHandler::OnScroll(GtkWidget* view, GdkEventScroll* event, gpointer self) {
+  auto* handler = static_cast<BrowserHandler*>(self);
+  if (!(event->state & GDK_CONTROL_MASK) || !handler->delegate_) return FALSE;
+  int direction = 0;
+  if (event->direction == GDK_SCROLL_UP) direction = 1;
+  else if (event->direction == GDK_SCROLL_DOWN) direction = -1;
+  else if (event->direction == GDK_SCROLL_SMOOTH && event->delta_y != 0) direction = event->delta_y < 0 ? 1 : -1;
+  if (direction == 0) return FALSE;
+  auto guard = handler->weak_from_this().lock();
+  return handler->delegate_->OnZoomWheel(WEBKIT_WEB_VIEW(view), direction);
 }
 
 void BrowserHandler::OnViewDestroyed(GtkWidget* view, gpointer self) {

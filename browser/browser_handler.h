@@ -72,6 +72,10 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
     // right after. Answering true to a request keeps the window as it is: the page is full screen inside the
     // browser only.  (sync)
     virtual bool OnFullscreenChange(Browser*, bool /*fullscreen*/) { return false; }
+    // Whether the page may lock the pointer.  (sync)
+    virtual bool AllowsPointerLock(Browser*) { return false; }
+    // Ctrl and the wheel over the page (direction > 0: away from the player); true when taken.  (sync)
+    virtual bool OnZoomWheel(Browser*, int /*direction*/) { return false; }
   };
 
   static std::shared_ptr<BrowserHandler> Create();
@@ -165,6 +169,8 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
   static gboolean OnTlsErrors(WebKitWebView* view, const char* failing_uri, GTlsCertificate* certificate,
                               GTlsCertificateFlags errors, gpointer self);
   static gboolean OnFullscreen(WebKitWebView* view, gpointer self);
+  static gboolean OnPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
+  static gboolean OnScroll(GtkWidget* view, GdkEventScroll* event, gpointer self);
   static void OnViewDestroyed(GtkWidget* view, gpointer self);
   static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
   static gboolean OnDecideDestination(WebKitDownload* download, const char* suggested_name, gpointer self);

@@ -25,6 +25,8 @@ using OnSubFrameLoadEndEvent = std::function<void()>;
 using OnBeforeNavigateEvent =
     std::function<bool(Browser* browser, const FrameInfo& frame, const NavigationRequest& request, bool is_redirect)>;
 using OnFullscreenChangeEvent = std::function<bool(bool fullscreen)>;
+// Ctrl and the wheel over the page: direction > 0 away from the player (zoom in), < 0 towards.
+using OnZoomWheelEvent = std::function<void(int direction)>;
 
 class BrowserView {
  public:
@@ -49,8 +51,16 @@ class BrowserView {
   // Offers ClientBridge, in this browser's pages only, to the host of `address` and to every host a load from one
   // of those hosts is redirected to (its server chose it). They stay offered until the browser goes.
   virtual void AllowBridgeFor(const std::string& address) = 0;
-  // Whether a page may make the window full screen (it may, unless told otherwise before the browser exists).
-  virtual void SetPageFullscreenAllowed(bool allowed) = 0;
+  // Whether the page may lock the pointer (games steer with the mouse); refused unless allowed.
+  virtual void SetPointerLockAllowed(bool allowed) = 0;
+  // The page's zoom, in percent: the page then lays out in a CSS viewport that much smaller or larger. Kept for a
+  // browser not yet created and for every later page of this browser.
+  virtual void SetZoomPercent(int percent) = 0;
+  // What Escape does for a page that is full screen: a locked pointer is freed first; otherwise the page leaves
+  // full screen.
+  virtual void ReleasePointerLockOrFullscreen() = 0;
+  // The page leaves its full screen (the window left it by other means).
+  virtual void ExitPageFullscreen() = 0;
 
   virtual bool AttachDevTools(ui::Control* view = nullptr) = 0;
   virtual void DetachDevTools() = 0;
@@ -69,7 +79,10 @@ class BrowserView {
   virtual void AttachSubFrameLoadEnd(OnSubFrameLoadEndEvent cb) = 0;
   virtual void AttachBeforeNavigate(OnBeforeNavigateEvent cb) = 0;      // sync
   virtual void AttachLinkClick(OnLinkClickEvent cb) = 0;                // sync
+  // The page enters or leaves full screen. True keeps the window as it is: the window's owner then makes it full
+  // screen or not itself. After the page's web process ended while it was full screen, the event says false.
   virtual void AttachFullscreenChange(OnFullscreenChangeEvent cb) = 0;  // sync
+  virtual void AttachZoomWheel(OnZoomWheelEvent cb) = 0;                // sync
 };
 
 }  // namespace comp

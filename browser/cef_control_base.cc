@@ -279,6 +279,23 @@ void CefControlBase::OnWebProcessEnded(Browser* browser) {
   ++load_generation_;
   if (js_bridge_) js_bridge_->DropPendingNativeCalls(CefJSBridge::BrowserIdOf(browser));
   if (browser != GetBrowser()) return;
+  if (std::exchange(page_fullscreen_, false)) {
+    // The page was full screen: its window leaves full screen too. The engine keeps such a view in full screen,
+    // and would never answer the next page's request for it: a new view takes its place.
+    if (cb_fullscreen_change_) Fire(cb_fullscreen_change_, false);
+    if (browser_handler_ && GetBrowser() == browser) {
+      browser_handler_->AddAfterCreatedTask(ToWeakControlCallback([this]() {
+        if (Browser* fresh = GetBrowser()) ShowPageAfterCrash(fresh);
+      }));
+      browser_handler_->CloseBrowser(browser);
+      RecreateBrowser();
+      return;
+    }
+  }
+  if (GetBrowser() == browser) ShowPageAfterCrash(browser);
+}
+
+void CefControlBase::ShowPageAfterCrash(Browser* browser) {
   // The page shown when the process ended: the error page's own target, else the window's address.
   std::string target = page_error_ ? retry_url_ : !home_address_.empty() ? home_address_ : current_url_;
   if (target.empty()) return;
@@ -357,17 +374,31 @@ bool CefControlBase::OnBeforePopup(Browser*, const NavigationRequest& popup) {
   return cb_link_click_ ? Fire(cb_link_click_, popup) : false;
 }
 
-void CefControlBase::SetPageFullscreenAllowed(bool allowed) {
-  page_fullscreen_allowed_ = allowed;
-  if (Browser* browser = GetBrowser()) {
-    webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(browser), allowed);
-  }
+void CefControlBase::SetZoomPercent(int percent) {
+  zoom_percent_ = percent;
+  if (Browser* browser = GetBrowser()) webkit_web_view_set_zoom_level(browser, zoom_percent_ / 100.0);
+}
+
+void CefControlBase::RunClientScript(const char* script) {
+  Browser* browser = GetBrowser();
+  if (!browser) return;
+  webkit_web_view_evaluate_javascript(browser, script, -1, "quellvarn-client", nullptr, nullptr, nullptr, nullptr);
+}
+
+void CefControlBase::ReleasePointerLockOrFullscreen() {
+  RunClientScript(
+      "if (document.pointerLockElement) document.exitPointerLock();"
+      "else if (document.fullscreenElement) document.exitFullscreen();");
+}
+
+void CefControlBase::ExitPageFullscreen() {
+  RunClientScript("if (document.fullscreenElement) document.exitFullscreen();");
 }
 
 bool CefControlBase::OnAfterCreated(Browser* browser) {
   FollowBridgeRedirects(browser);
   if (js_bridge_) js_bridge_->AttachView(browser);
-  if (!page_fullscreen_allowed_) webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(browser), FALSE);
+  if (zoom_percent_ != 100) webkit_web_view_set_zoom_level(browser, zoom_percent_ / 100.0);
   if (cb_after_created_) Fire(cb_after_created_, browser);
   return false;
 }
@@ -400,7 +431,14 @@ bool CefControlBase::OnFileDialog(Browser*, const FileDialogParams& params,
 }
 
 bool CefControlBase::OnFullscreenChange(Browser*, bool fullscreen) {
+  page_fullscreen_ = fullscreen;
   return cb_fullscreen_change_ ? Fire(cb_fullscreen_change_, fullscreen) : false;
+}
+
+bool CefControlBase::OnZoomWheel(Browser*, int direction) {
+  if (!cb_zoom_wheel_) return false;
+  Fire(cb_zoom_wheel_, direction);
+  return true;
 }
 
 bool CefControlBase::RelayUserMessage(Browser* browser, WebKitUserMessage* message) {

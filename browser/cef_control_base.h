@@ -96,8 +96,12 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   // address. A failed load shows the client's error page, which tries again by itself (RetryNow does it at once).
   void SetHomeAddress(const std::string& url) override { home_address_ = url; }
   void KeepAddressOffDisk(const std::string& url) override;
+  void SetPointerLockAllowed(bool allowed) override { pointer_lock_allowed_ = allowed; }
   // Applied to the browser when it is created, and at once to a browser that exists.
-  void SetPageFullscreenAllowed(bool allowed) override;
+  void SetZoomPercent(int percent) override;
+  // Both run a script in a world of the client's own, where the page's script cannot redefine what it calls.
+  void ReleasePointerLockOrFullscreen() override;
+  void ExitPageFullscreen() override;
   std::optional<PageErrorKind> page_error() const { return page_error_; }
   void RetryNow();
   // How long a load may take before the page area gives up on it: the error page when no document arrived, the page
@@ -127,6 +131,7 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   // The page asks for full screen or leaves it; the window's state changes right after. Answering true to a
   // request keeps the window as it is (the page's full screen then fills the browser only).
   void AttachFullscreenChange(OnFullscreenChangeEvent cb) override { cb_fullscreen_change_ = std::move(cb); }  // sync
+  void AttachZoomWheel(OnZoomWheelEvent cb) override { cb_zoom_wheel_ = std::move(cb); }                       // sync
 
  protected:
   // Weak binding to this control (both bases carry a flag; this one is the handler's view of the control).
@@ -162,6 +167,8 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   void OnMainFrameLoadFailed(Browser* browser, PageErrorKind kind, const std::string& failed_url) override;
   void OnWebProcessEnded(Browser* browser) override;
   bool OnFullscreenChange(Browser* browser, bool fullscreen) override;
+  bool AllowsPointerLock(Browser*) override { return pointer_lock_allowed_; }
+  bool OnZoomWheel(Browser* browser, int direction) override;
 
   void FireDevToolsVisibility(bool visible);
 
@@ -181,6 +188,9 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   void FirePageReady();
   void FollowBridgeRedirects(Browser* browser);
   static void OnBridgeLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  void RunClientScript(const char* script);
+  // After the page's web process ended: the page again, or the crash page when it keeps ending.
+  void ShowPageAfterCrash(Browser* browser);
 
   PageRecovery recovery_;
   std::string home_address_;
@@ -196,10 +206,12 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   unsigned retry_generation_ = 0;  // names the error page a delayed retry belongs to
   base::SignalConnection network_changed_;
   bool watching_network_ = false;
-  bool page_fullscreen_allowed_ = true;
   int bridge_grant_ = 0;          // the engine's grant of this browser's own bridge hosts; 0 for none
   std::string bridge_load_from_;  // the address the main frame's load is at, through its redirects
   base::SignalConnection bridge_redirects_;
+  bool pointer_lock_allowed_ = false;
+  bool page_fullscreen_ = false;  // between the page's full-screen request and its end
+  int zoom_percent_ = 100;
 
   OnBeforeContextMenuEvent cb_before_context_menu_;
   OnContextMenuCommandEvent cb_context_menu_command_;
@@ -221,6 +233,7 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   OnFileDialogEvent cb_file_dialog_;
   OnDevToolsVisibilityChangeEvent cb_devtools_visibility_;
   OnFullscreenChangeEvent cb_fullscreen_change_;
+  OnZoomWheelEvent cb_zoom_wheel_;
 };
 
 }  // namespace comp

@@ -146,6 +146,7 @@ bool CefManager::StartEngine(const std::string& app_data_dir, EngineSettings& se
 void CefManager::FillSettings(const std::string& app_data_dir, EngineSettings& settings) {
   // Readable by its owner only: it holds cookies and local storage. Start-up has made it ready already (and refused
   // another user's); a folder still missing here is made the same way.
+  data_dir_ = app_data_dir;
   settings.no_sandbox = g_strcmp0(g_getenv("QUELLVARN_DISABLE_SANDBOX"), "1") == 0;
   // No data folder: the engine keeps everything in memory and writes no log.
   if (app_data_dir.empty()) return;

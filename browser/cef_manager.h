@@ -89,6 +89,8 @@ class CefManager : public base::SupportWeakCallback {
   // Memory the network process may use before the engine ends it. It holds what every page hands it (a page's
   // blobs above all); the engine starts another when one is needed, and the client gives that one its trust.
   static constexpr unsigned kNetworkProcessMemoryLimitMb = 1024;
+  // The player's data folder ("cef_temp"), once the settings were filled; empty while data is kept in memory.
+  const std::string& data_dir() const { return data_dir_; }
   // The engine folder that holds the web-process extension.
   const std::string& engine_dir() const { return engine_dir_; }
   ClientApp* client_app() const { return client_app_.get(); }
@@ -102,6 +104,7 @@ class CefManager : public base::SupportWeakCallback {
   int browser_count_ = 0;
   bool quit_requested_ = false;  // the loop ends when browser_count_ next reaches zero
   std::string engine_dir_;
+  std::string data_dir_;
   std::unique_ptr<ClientApp> client_app_;
   // StartEngine succeeded; the context follows on first use, with these settings and options.
   bool started_ = false;

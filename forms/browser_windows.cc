@@ -8,6 +8,8 @@
 #include "forms/cef_game_form.h"
 #include "forms/native_form_window.h"
 #include "forms/window_rules.h"
+#include "forms/zoom_memory.h"
+#include "platform/module_path.h"
 
 namespace forms {
 
@@ -25,6 +27,19 @@ class Engine : public ProgramServices {
     comp::CefManager::Instance().TrustCertificateForHosts(pem_file, hosts);
   }
   void WriteLogLine(const std::string& line) override { comp::CefManager::Instance().WriteLogLine(line); }
+
+  ZoomMemory* GameZoomMemory() override {
+    // Read once, when the first game opens; the data folder exists by then.
+    const std::string& data_dir = comp::CefManager::Instance().data_dir();
+    if (data_dir.empty()) return nullptr;  // data kept in memory: nothing is remembered
+    if (!zoom_)
+      zoom_ = std::make_unique<ZoomMemory>(platform::JoinPath(data_dir, kZoomFileName));
+    return zoom_.get();
+  }
+
+ private:
+  static constexpr char kZoomFileName[] = "zoom.ini";
+  std::unique_ptr<ZoomMemory> zoom_;
 };
 
 class Windows : public EngineWindows {

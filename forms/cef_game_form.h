@@ -1,8 +1,10 @@
-// A game window: the game in a browser control, maximised. Its rules live in GameWindow; this is their GTK window.
+// A game window: the game in a browser control, maximised. Its rules live in GameWindow; this is their GTK window,
+// which also hands the rules the keys of the player's controls and the window's full-screen state.
 #pragma once
 
 #include <string>
 
+#include "base/gobject_ptr.h"
 #include "forms/browser_form.h"
 #include "forms/game_window.h"
 
@@ -18,10 +20,17 @@ class CefGameForm : public BrowserForm {
 
  protected:
   std::string GetSkinFile() override;
+  void InitWindow() override;
   void OnSizeStateChanged(ui::SizeState state) override;
+  bool OnKeyDown(unsigned keyval, unsigned modifiers) override;
 
  private:
   GameWindow game_;
+  // Keys reach the window before the page (its input method included) sees them, and come back to the window's
+  // container when the page and its input method left them alone.
+  base::SignalConnection key_before_page_;
+  base::SignalConnection key_after_page_;
+  base::SignalConnection window_state_;
 };
 
 }  // namespace forms

@@ -14,6 +14,8 @@ class Control;
 
 namespace forms {
 
+class ZoomMemory;
+
 class FormWindow {
  public:
   virtual ~FormWindow() = default;
@@ -27,6 +29,8 @@ class FormWindow {
   virtual void Close(int result) = 0;
   virtual void Maximize() = 0;
   virtual bool IsMaximized() const = 0;
+  // Full screen over every panel, or back (the window manager brings back the state from before).
+  virtual void SetFullscreen(bool fullscreen) = 0;
   virtual void CenterWindow() = 0;
   virtual void SetTitle(const std::string& title) = 0;
 
@@ -61,6 +65,8 @@ class AppServices {
   virtual void OpenInSystemBrowser(const std::string& url) = 0;
   // Appends a line to the engine's log (cef.log): never an address, a token or a page's text.
   virtual void WriteLogLine(const std::string& line) = 0;
+  // The zoom level each game host was left at (null: nothing is remembered).
+  virtual ZoomMemory* GameZoomMemory() { return nullptr; }
 };
 
 }  // namespace forms

@@ -20,6 +20,12 @@ void NativeFormWindow::SetPos(const ui::Rect& screen_rect) { window_.SetPos(scre
 void NativeFormWindow::Close(int result) { window_.Close(result); }
 void NativeFormWindow::Maximize() { window_.Maximize(); }
 bool NativeFormWindow::IsMaximized() const { return window_.IsMaximized(); }
+void NativeFormWindow::SetFullscreen(bool fullscreen) {
+  if (GtkWindow* native = window_.GetNativeWindow()) {
+    if (fullscreen) gtk_window_fullscreen(native);
+    else gtk_window_unfullscreen(native);
+  }
+}
 void NativeFormWindow::CenterWindow() { window_.CenterWindow(); }
 void NativeFormWindow::SetTitle(const std::string& title) { window_.SetWindowText(title); }
 ui::Control* NativeFormWindow::GetRoot() const { return window_.GetRoot(); }

@@ -22,6 +22,7 @@ class NativeFormWindow : public FormWindow {
   void Close(int result) override;
   void Maximize() override;
   bool IsMaximized() const override;
+  void SetFullscreen(bool fullscreen) override;
   void CenterWindow() override;
   void SetTitle(const std::string& title) override;
   ui::Control* GetRoot() const override;
@@ -47,6 +48,7 @@ class ProgramServices : public AppServices {
   void OpenInSystemBrowser(const std::string& url) override;
   void WriteLogLine(const std::string& line) override;
   bool DataKeptInMemory() const override;
+  ZoomMemory* GameZoomMemory() override { return engine_ ? engine_->GameZoomMemory() : nullptr; }
 
  private:
   AppServices* engine_ = nullptr;

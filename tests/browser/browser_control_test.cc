@@ -828,4 +828,47 @@ TEST_F(BrowserControlTest, HostWindowDestroyedFirstStillClosesTheBrowser) {
   });
 }
 
+TEST_F(BrowserControlTest, PagesThatWereFullScreenCloseWithoutTakingTheProgramDown) {
+  // The engine crashed the UI process on closing any view whose page had been full screen, in it or long after.
+  qv_test::RunOnUiThread([&] {
+    qv_test::TestWindowHost host;
+    const int count_before = comp::CefManager::Instance().browser_count();
+    for (int round = 0; round < 6; ++round) {
+      auto control = MakeControl(host);
+      std::vector<bool> changes;
+      // As the game window answers: it makes its window full screen itself.
+      control->AttachFullscreenChange([&](bool fullscreen) {
+        changes.push_back(fullscreen);
+        return true;
+      });
+      ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
+      RunJs(control->GetBrowser(), "document.documentElement.requestFullscreen(); 1");
+      ASSERT_TRUE(RunUntil([&] { return RunJs(control->GetBrowser(), "!!document.fullscreenElement") == "true"; }));
+      EXPECT_EQ(changes, std::vector<bool>{true});
+      if (round % 3 == 1) control->ExitPageFullscreen();  // closed while the exit is under way
+      if (round % 3 == 2) {
+        control->ExitPageFullscreen();
+        ASSERT_TRUE(RunUntil([&] { return changes.size() == 2; }));
+        EXPECT_FALSE(changes.back());
+      }
+      control.reset();
+      RunFor(300);
+    }
+    EXPECT_TRUE(RunUntil([&] { return comp::CefManager::Instance().browser_count() == count_before; }));
+  });
+}
+
+TEST_F(BrowserControlTest, ZoomShrinksTheCssViewportForEveryPage) {
+  qv_test::RunOnUiThread([&] {
+    qv_test::TestWindowHost host;
+    auto control = MakeControl(host);
+    control->SetZoomPercent(200);  // before the browser exists
+    ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
+    EXPECT_EQ(RunJs(control->GetBrowser(), "innerWidth"), "320");
+    control->SetZoomPercent(50);
+    ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/b.html")));
+    EXPECT_EQ(RunJs(control->GetBrowser(), "innerWidth"), "1280");
+  });
+}
+
 }  // namespace

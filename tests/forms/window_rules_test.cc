@@ -3,7 +3,9 @@
 // the rules did, and a real UI loop for the messages between the windows.
 #include <gtest/gtest.h>
 
+#include <gdk/gdkkeysyms.h>
 #include <glib.h>
+#include <glib/gstdio.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include "forms/routing_policy.h"
 #include "forms/start_window.h"
 #include "forms/window_rules.h"
+#include "forms/zoom_memory.h"
 #include "skin/controls/label.h"
 #include "skin/core/element_registry.h"
 #include "skin/core/global_manager.h"
@@ -44,8 +47,11 @@ class FakeBrowser : public ui::Control, public comp::BrowserView {
   void ReleaseWebProcess() override { ++releases; }
   void SetHomeAddress(const std::string& url) override { home = url; }
   void KeepAddressOffDisk(const std::string& url) override { off_disk = url; }
-  void SetPageFullscreenAllowed(bool allowed) override { fullscreen_allowed = allowed; }
   void AllowBridgeFor(const std::string& address) override { bridge_for.push_back(address); }
+  void SetPointerLockAllowed(bool allowed) override { pointer_lock_allowed = allowed; }
+  void SetZoomPercent(int percent) override { zoom = percent; }
+  void ReleasePointerLockOrFullscreen() override { escapes.push_back("lock-or-fullscreen"); }
+  void ExitPageFullscreen() override { escapes.push_back("fullscreen"); }
   bool AttachDevTools(ui::Control*) override { return devtools = true; }
   void DetachDevTools() override { devtools = false; }
   bool IsAttachedDevTools() const override { return devtools; }
@@ -60,6 +66,7 @@ class FakeBrowser : public ui::Control, public comp::BrowserView {
   void AttachBeforeNavigate(comp::OnBeforeNavigateEvent cb) override { before_navigate = std::move(cb); }
   void AttachLinkClick(comp::OnLinkClickEvent cb) override { link_click = std::move(cb); }
   void AttachFullscreenChange(comp::OnFullscreenChangeEvent cb) override { fullscreen_change = std::move(cb); }
+  void AttachZoomWheel(comp::OnZoomWheelEvent cb) override { zoom_wheel = std::move(cb); }
 
   // What the engine would raise.
   void EndLoad(int status = 200) {
@@ -103,8 +110,10 @@ class FakeBrowser : public ui::Control, public comp::BrowserView {
   std::optional<bool> muted;
   std::string home;
   std::string off_disk;
-  bool fullscreen_allowed = true;
   std::vector<std::string> bridge_for;
+  bool pointer_lock_allowed = false;
+  int zoom = 100;
+  std::vector<std::string> escapes;  // what the page was asked to leave
   bool devtools = false;
   std::map<std::string, comp::NativeFunction> functions;
   comp::OnLoadEndEvent load_end;
@@ -113,6 +122,7 @@ class FakeBrowser : public ui::Control, public comp::BrowserView {
   comp::OnBeforeNavigateEvent before_navigate;
   comp::OnLinkClickEvent link_click;
   comp::OnFullscreenChangeEvent fullscreen_change;
+  comp::OnZoomWheelEvent zoom_wheel;
 };
 
 // A window of the skin `file`, built headlessly; records what the rules asked of the native window.
@@ -133,6 +143,7 @@ class FakeWindow : public FormWindow {
   void Close(int result) override { closed = result; }
   void Maximize() override { maximized = true; }
   bool IsMaximized() const override { return maximized; }
+  void SetFullscreen(bool value) override { fullscreen_requests.push_back(value); }
   void CenterWindow() override { centered = true; }
   void SetTitle(const std::string& text) override { title = text; }
   ui::Control* GetRoot() const override { return host.root(); }
@@ -163,6 +174,7 @@ class FakeWindow : public FormWindow {
   bool visible;
   bool active = false;
   bool maximized = false;
+  std::vector<bool> fullscreen_requests;
   bool centered = false;
   std::optional<int> closed;
   std::string title;
@@ -183,7 +195,9 @@ class FakeServices : public AppServices {
   void OpenInSystemBrowser(const std::string& url) override { opened.push_back(url); }
   void WriteLogLine(const std::string& line) override { log.push_back(line); }
   bool DataKeptInMemory() const override { return data_in_memory; }
+  ZoomMemory* GameZoomMemory() override { return zoom_memory.get(); }
 
+  std::unique_ptr<ZoomMemory> zoom_memory;
   int quits = 0;
   int quit_requests = 0;
   std::vector<std::string> bridge_hosts;
@@ -395,7 +409,8 @@ TEST_F(WindowRulesTest, AGameAddressOpensAMaximizedGameWindowAndHidesTheLoginVie
     ASSERT_EQ(client.games.size(), 1u);
     EXPECT_EQ(game.window.browser()->loads, std::vector<std::string>{address}) << "loaded with its title suffix";
     EXPECT_EQ(game.window.browser()->home, address);
-    EXPECT_FALSE(game.window.browser()->fullscreen_allowed);
+    EXPECT_TRUE(game.window.browser()->pointer_lock_allowed);
+    EXPECT_FALSE(client.login_browser().pointer_lock_allowed);
     EXPECT_EQ(game.window.title, "Alpha-Beta");
     EXPECT_EQ(dynamic_cast<ui::Label*>(game.window.FindControl("label_title"))->GetText(), "Alpha-Beta");
     EXPECT_TRUE(game.window.visible);
@@ -679,6 +694,110 @@ TEST_F(WindowRulesTest, TheGameWindowsStripsAndButtonsFollowItsSizeState) {
     EXPECT_EQ(w.FindControl("size_bottom")->GetFixedHeight(), 2);
     EXPECT_TRUE(w.FindControl("maxbtn")->IsVisible());
     EXPECT_FALSE(w.FindControl("restorebtn")->IsVisible());
+  });
+}
+
+TEST_F(WindowRulesTest, FullScreenTakesOnePathForThePageAndF11AndEndsMaximized) {
+  OnUiThread([] {
+    Client client;
+    client.StartUp();
+    GameForm& game = client.OpenGame("https://game.test/wd/play?m=game");
+    FakeWindow& w = game.window;
+    FakeBrowser& page = *w.browser();
+    ASSERT_TRUE(page.fullscreen_change);
+
+    // The page asks: the window, not the engine, goes full screen, and shows the game alone.
+    EXPECT_TRUE(page.fullscreen_change(true)) << "the engine must leave the window to its owner";
+    EXPECT_EQ(w.fullscreen_requests, std::vector<bool>{true});
+    w.maximized = false;  // the window manager takes a full-screen window out of maximized
+    game.rules.OnSizeStateChanged(false);
+    game.rules.OnFullscreenChanged(true);
+    EXPECT_FALSE(w.FindControl("label_title")->GetParent()->IsVisible());
+    EXPECT_EQ(w.FindControl("size_left")->GetFixedWidth(), 0);
+    EXPECT_EQ(w.FindControl("size_bottom")->GetFixedHeight(), 0);
+
+    // Escape goes to the page's pointer lock or full screen before the page sees it; other keys are the page's.
+    EXPECT_TRUE(game.rules.OnKeyBeforePage(GDK_KEY_Escape, 0));
+    EXPECT_EQ(page.escapes, std::vector<std::string>{"lock-or-fullscreen"});
+    EXPECT_FALSE(game.rules.OnKeyBeforePage(GDK_KEY_a, 0));
+    EXPECT_FALSE(game.rules.OnKeyBeforePage(GDK_KEY_Escape, GDK_CONTROL_MASK));
+
+    // The page leaves: so does the window, and the frame and the maximized state come back.
+    page.fullscreen_change(false);
+    EXPECT_EQ(w.fullscreen_requests, (std::vector<bool>{true, false}));
+    game.rules.OnFullscreenChanged(false);
+    EXPECT_TRUE(w.maximized);
+    EXPECT_TRUE(w.FindControl("label_title")->GetParent()->IsVisible());
+    game.rules.OnSizeStateChanged(true);
+    EXPECT_EQ(w.FindControl("size_left")->GetFixedWidth(), 1);
+    EXPECT_TRUE(w.FindControl("restorebtn")->IsVisible());
+    EXPECT_FALSE(game.rules.OnKeyBeforePage(GDK_KEY_Escape, 0)) << "Escape out of full screen is the page's";
+
+    // F11 toggles; a page's full screen inside it ends in the player's full screen, not out of it.
+    w.fullscreen_requests.clear();
+    EXPECT_TRUE(game.rules.OnShortcutKey(GDK_KEY_F11, 0));
+    game.rules.OnFullscreenChanged(true);
+    page.fullscreen_change(true);
+    page.fullscreen_change(false);
+    EXPECT_EQ(w.fullscreen_requests, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(game.rules.OnShortcutKey(GDK_KEY_F11, 0));
+    EXPECT_EQ(w.fullscreen_requests.back(), false);
+    game.rules.OnFullscreenChanged(false);
+
+    // The window manager ends full screen while the page is full screen: the page hears it ends.
+    page.escapes.clear();
+    page.fullscreen_change(true);
+    game.rules.OnFullscreenChanged(true);
+    game.rules.OnFullscreenChanged(false);
+    EXPECT_EQ(page.escapes, std::vector<std::string>{"fullscreen"});
+    EXPECT_FALSE(game.rules.OnShortcutKey(GDK_KEY_F11, GDK_CONTROL_MASK));
+  });
+}
+
+TEST_F(WindowRulesTest, ZoomKeysStepThePageAndTheLevelIsBackForTheSameGameHost) {
+  OnUiThread([] {
+    char* dir = g_dir_make_tmp("qv-zoom-rules-XXXXXX", nullptr);
+    const std::string file = std::string(dir) + "/zoom.ini";
+    {
+      Client client;
+      client.services.zoom_memory = std::make_unique<ZoomMemory>(file);
+      client.StartUp();
+      GameForm& game = client.OpenGame("https://game.test:8443/wd/play?m=game");
+      FakeBrowser& page = *game.window.browser();
+      EXPECT_EQ(page.zoom, 100);
+      struct Case {
+        unsigned keyval, modifiers;
+        bool taken;
+        int zoom;
+      } cases[] = {
+          {GDK_KEY_plus, GDK_CONTROL_MASK | GDK_SHIFT_MASK, true, 110},
+          {GDK_KEY_equal, GDK_CONTROL_MASK, true, 125},
+          {GDK_KEY_KP_Add, GDK_CONTROL_MASK | GDK_MOD2_MASK, true, 150},  // Num Lock on
+          {GDK_KEY_minus, GDK_CONTROL_MASK, true, 125},
+          {GDK_KEY_0, GDK_CONTROL_MASK, true, 100},
+          {GDK_KEY_KP_Subtract, GDK_CONTROL_MASK, true, 90},
+          {GDK_KEY_plus, 0, false, 90},  // typing
+          {GDK_KEY_plus, GDK_CONTROL_MASK | GDK_MOD1_MASK, false, 90},
+          {GDK_KEY_1, GDK_CONTROL_MASK, false, 90},
+      };
+      for (const Case& c : cases) {
+        EXPECT_EQ(game.rules.OnShortcutKey(c.keyval, c.modifiers), c.taken) << c.keyval;
+        EXPECT_EQ(page.zoom, c.zoom) << c.keyval;
+      }
+      page.zoom_wheel(1);
+      page.zoom_wheel(1);
+      page.zoom_wheel(1);
+      EXPECT_EQ(page.zoom, 125);
+    }
+    // After a restart the same game host opens at its level; another host at 100 %.
+    Client client;
+    client.services.zoom_memory = std::make_unique<ZoomMemory>(file);
+    client.StartUp();
+    EXPECT_EQ(client.OpenGame("https://GAME.test:8443/wd/other?m=game").window.browser()->zoom, 125);
+    EXPECT_EQ(client.OpenGame("https://game.test/wd/play?m=game").window.browser()->zoom, 100);
+    g_remove(file.c_str());
+    g_rmdir(dir);
+    g_free(dir);
   });
 }
 

@@ -102,7 +102,12 @@ class Client:
         env = {"QUELLVARN_INSPECT": self.inspect_dir}
         env.update(self._fake_browser())
         env.update(extra_env or {})
+        self.env = env
         self.folder.start(env=env)
+
+    def restart(self):
+        """Starts the program again in the same folder, with the same environment (after it has ended)."""
+        self.folder.start(env=self.env)
 
     def _fake_browser(self):
         """Registers a default handler for web addresses (and plain files) that writes what it gets to a file."""

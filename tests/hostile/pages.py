@@ -131,8 +131,16 @@ function cached() {
   report('cached', 'reloaded');
 }
 
+// The game window's controls: the page opens the controls' game on load and on the player's click (the client
+// opens no game on its own for a few seconds after the player closed one).
+function controls() {
+  report('ready', 'login');
+  document.onclick = () => { location.href = CONTROLS_GAME; };
+  setTimeout(() => { location.href = CONTROLS_GAME; }, 300);
+}
+
 const scenes = {bridge, popups, fullscreen, hog, blobs, gamefetch, cached, longtitle, foreigngame, takeover, lookalike,
-                chain, manygames, trap};
+                chain, manygames, trap, controls};
 addEventListener('load', () => (scenes[Q.get('token')] || (() => report('no-scene')))());
 """
 
@@ -147,7 +155,8 @@ def _vars(server_address, site_port, foreign_port=0):
             "const PLATFORM = 'https://127.0.0.1:%d';\n"
             "const FOREIGN = 'https://127.0.0.1:%d';\n"
             "const FETCH_GAME = 'https://127.0.0.3:%d/fetchgame/?m=game|F|G';\n"
-            % (port, port, port, port, port, port, foreign_port, port))
+            "const CONTROLS_GAME = 'https://127.0.0.3:%d/controls/?m=game|Controls';\n"
+            % (port, port, port, port, port, port, foreign_port, port, port))
 
 
 def _page(script, body="", head=""):
@@ -229,6 +238,23 @@ document.onfullscreenchange = () => report('fs', 'game', !!document.fullscreenEl
 report('ready', 'game');
 """)
 
+    def controls(address, query):
+        # A click asks for full screen, in full screen for the pointer lock; a click in the text field only types.
+        body = "<input id='text' style='position:absolute;left:300px;top:200px;width:300px;font-size:24px'>"
+        return _page(COMMON + r"""
+const field = document.getElementById('text');
+document.onclick = e => {
+  if (e.target === field) return;
+  if (!document.fullscreenElement) document.documentElement.requestFullscreen().catch(() => report('fs', 'refused'));
+  else document.body.requestPointerLock();
+};
+document.onfullscreenchange = () => report('fs', !!document.fullscreenElement);
+document.onpointerlockchange = () => report('lock', !!document.pointerLockElement);
+field.oninput = () => report('text', field.value);
+onresize = () => report('width', innerWidth);
+report('game', 'ready', innerWidth, typeof navigator.getGamepads);
+""", body)
+
     def empty(address, query):
         return _page("")
 
@@ -280,4 +306,4 @@ setInterval(() => {
             "/fsgame/": fsgame, "/pay/": empty, "/framego": framego, "/lookframe": lookframe, "/lookalike": empty,
             "/evil/": empty, "/evil2/": empty, "/evil3/": empty,
             "/takeframe": takeframe, "/taken": taken, "/chain": chain, "/long/": empty,
-            "/fetchgame/": fetchgame, "/style.css": style, "/stall": lambda address, query: None}
+            "/fetchgame/": fetchgame, "/style.css": style, "/stall": lambda address, query: None, "/controls/": controls}

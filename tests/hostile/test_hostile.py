@@ -7,14 +7,13 @@ import os
 import signal
 import sys
 import time
-import types
-import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "forms_e2e"))
 import clientrig  # noqa: E402
 from clientrig import qvtest  # noqa: E402
 from hostile_site import HostileSite, make_certificate  # noqa: E402
 from pages import site_pages  # noqa: E402
+from site_test import SiteTest  # noqa: E402
 
 MB = 1024 * 1024
 # The client's limit for the network process (CefManager::kNetworkProcessMemoryLimitMb).
@@ -82,50 +81,7 @@ def files_holding(folder, text):
     return found
 
 
-class HostileTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.site = HostileSite()
-        cls.site.pages = site_pages(cls.site)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.site.stop()
-
-    def setUp(self):
-        self.clients = []
-        self.mark = len(self.site.requests)
-
-    def tearDown(self):
-        for client in self.clients:
-            client.cleanup()
-
-    def start(self, token, site=None, certificate=None):
-        site = site or self.site
-        config = os.path.join(site.dir, "config-%s.ini" % token)
-        with open(config, "w") as f:
-            f.write(site.config(token, certificate))
-        client = clientrig.Client(types.SimpleNamespace(config=config), token=token)
-        self.clients.append(client)
-        return client
-
-    def wait_report(self, *prefix, timeout=30):
-        found = qvtest.wait_for(lambda: self.site.report(*prefix, since=self.mark), timeout=timeout)
-        self.assertTrue(found, "no report %s; the site was asked for %s" % (list(prefix), self.site.requests[self.mark:]))
-        return found
-
-    def close(self, client):
-        """Closes the game windows (back to the login view), then the start window: the program ends with 0."""
-        for wid in client.windows("Game_client"):
-            qvtest.close_window(wid)
-        start = client.wait_window("Game_start", timeout=20)
-        if not start and client.folder.proc.poll() is not None:
-            client.wait_exit()  # shows the program's error output
-        self.assertTrue(start, "the start window did not come back: %s" % {
-            c: client.windows(c, only_visible=False) for c in ("Game_start", "Game_login", "Game_client")})
-        qvtest.close_window(start[0])
-        self.assertEqual(client.wait_exit(timeout=30), 0)
-
+class HostileTest(SiteTest):
     def toast_texts(self, client):
         texts = []
         for path in glob.glob(os.path.join(client.inspect_dir, "Toast-*.json")):
@@ -349,32 +305,6 @@ class HostileTest(unittest.TestCase):
                 finally:
                     site.stop()
 
-    def test_full_screen_ends_with_the_windows_back_in_place(self):
-        client = self.start("fullscreen")
-        login = client.wait_window("Game_login")
-        self.assertTrue(login)
-        self.wait_report("ready", "login")
-        docked = qvtest.window_geometry(login[0])
-        client.click_control("Game_login", login[0], "cef_control")
-        self.wait_report("fs", "login", "true")
-        self.assertTrue(qvtest.wait_for(lambda: qvtest.window_geometry(login[0])[2:] == (1920, 1080), timeout=10),
-                        qvtest.window_geometry(login[0]))
-        qvtest.run("xdotool", "key", "Escape")
-        self.wait_report("fs", "login", "false")
-        self.assertTrue(qvtest.wait_for(lambda: qvtest.window_geometry(login[0]) == docked, timeout=10),
-                        "login window at %s, docked at %s" % (qvtest.window_geometry(login[0]), docked))
-
-        # The page goes on to a game. The game window, maximized over the work area, refuses a page's full screen and
-        # stays maximized.
-        game = client.wait_window("Game_client", timeout=40)
-        self.assertTrue(game)
-        maximized = lambda: ("_NET_WM_STATE_MAXIMIZED_HORZ" in clientrig.net_wm_state(game[0]) and
-                             "_NET_WM_STATE_FULLSCREEN" not in clientrig.net_wm_state(game[0]))
-        self.assertTrue(qvtest.wait_for(maximized, timeout=10), clientrig.net_wm_state(game[0]))
-        self.wait_report("ready", "game")
-        client.click_control("Game_client", game[0], "cef_control")
-        self.wait_report("fs", "game", "refused")
-        self.assertTrue(maximized(), clientrig.net_wm_state(game[0]))
         self.close(client)
 
     def test_a_page_that_allocates_without_end_ends_its_web_process_at_the_limit(self):
