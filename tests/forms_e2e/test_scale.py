@@ -42,6 +42,13 @@ class ScaleTest(unittest.TestCase):
         set_xft_dpi(None)
         cls.demo.stop()
 
+    def setUp(self):
+        self.clients = []
+
+    def tearDown(self):
+        for client in self.clients:
+            client.cleanup()
+
     def near(self, actual, expected, what):
         """Equal to a pixel: a skin position times 1.5 may fall between two screen pixels."""
         self.assertTrue(all(abs(a - e) <= 1 for a, e in zip(actual, expected)),
@@ -51,7 +58,7 @@ class ScaleTest(unittest.TestCase):
         set_xft_dpi(dpi)
         mark = self.demo.mark()
         client = clientrig.Client(self.demo, token=token, extra_env=env, extra_config=config)
-        self.addCleanup(client.cleanup)
+        self.clients.append(client)
         start = client.wait_window("Game_start")
         self.assertTrue(start, "no start window")
         login = client.wait_window("Game_login")
@@ -76,8 +83,10 @@ class ScaleTest(unittest.TestCase):
                 self.assertGreaterEqual(close["rect"]["left"], sx)
                 self.assertLessEqual(close["rect"]["left"] + close["rect"]["width"], sx + sw)
 
-                seen = self.demo.wait_report("login-size", mark=mark, timeout=30)
-                self.assertEqual(seen[1:3], [LOGIN_VIEWPORT, str(window_scale)], seen)
+                # The page is measured while its view waits hidden, then at its size.
+                seen = self.demo.wait_report("login-size", LOGIN_VIEWPORT, mark=mark, timeout=30)
+                self.assertTrue(seen, [r for r in self.demo.reports(mark) if r[0] == "login-size"])
+                self.assertEqual(seen[2], str(window_scale), seen)
 
                 shots = os.environ.get("QV_SCALE_SHOTS")
                 if shots:
