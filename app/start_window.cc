@@ -9,9 +9,13 @@
 #include "base/gobject_ptr.h"
 #include "base/thread_manager.h"
 #include "forms/basic_form.h"
+#include "forms/config.h"
 #include "forms/window_rules.h"
+#include "platform/data_folder.h"
+#include "platform/ini_reader.h"
 #include "platform/module_path.h"
 #include "skin/core/image.h"
+#include "skin/gtk/window_impl_base.h"
 #include "skin/markup/paths.h"
 
 namespace app {
@@ -25,6 +29,9 @@ void PrefetchStartArt() {
 }
 
 void OpenStartWindow() {
+  // Key "scale" of section "display" overrides the desktop's scale for every window.
+  const std::string scale = platform::ReadIniString(platform::FindConfigFile(), forms::kDisplaySection, "scale");
+  ui::WindowImplBase::SetConfiguredScale(ui::ParseScaleSetting(scale));
   auto* window = new forms::BasicForm(&LoadEngineWindows);
   // A start window whose skin cannot be read has shown the kit's message box; the program then ends.
   if (!window->Create(nullptr, forms::kStartWindowClass)) {

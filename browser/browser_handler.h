@@ -90,6 +90,9 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
   // The native container of the host window that browsers are placed on (null: none).
   void SetHostWindow(GtkWidget* container);
   GtkWidget* host_window() const { return host_window_; }
+  // The zoom every view of this handler gets on top of the engine's own font-DPI zoom (DisplayScale::page_zoom),
+  // so that pages keep their designed CSS viewport at every display scale.
+  void SetPageZoom(double zoom);
   void SetDelegate(HandlerDelegate* delegate) { delegate_ = delegate; }
   HandlerDelegate* delegate() const { return delegate_; }
 
@@ -180,6 +183,7 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
   std::vector<base::GObjectPtr<Browser>> browser_list_;
   std::vector<std::unique_ptr<Record>> records_;  // every view of this handler: being created, live or closing
   GtkWidget* host_window_ = nullptr;
+  double page_zoom_ = 1.0;
   HandlerDelegate* delegate_ = nullptr;
   std::vector<base::Task> after_created_tasks_;
   bool editable_focus_ = false;

@@ -114,10 +114,6 @@ bool CefManager::StartEngine(const std::string& app_data_dir, EngineSettings& se
   options_ = client_app_->options();
   if (engine_dir_.empty()) engine_dir_ = platform::JoinPath(platform::GetProgramFolder(), kEngineFolderName);
 
-  if (options_.force_device_scale_factor_one) {
-    g_setenv("GDK_SCALE", "1", TRUE);
-    g_setenv("GDK_DPI_SCALE", "1", TRUE);
-  }
   // Without a GPU the DMA-BUF renderer paints late and costs CPU and memory; keep it where a GPU exists.
   if (!HasRenderNode()) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) return false;

@@ -26,6 +26,8 @@ struct EngineContextAccess;
 class CefManager : public base::SupportWeakCallback {
  public:
   static CefManager& Instance();
+  // What the main process's switches asked of the engine.
+  const EngineOptions& options() const { return options_; }
 
   // Puts the engine folder ("cef" beside the program) in front of PATH. When the folder is missing, shows the
   // message box and ends the process with 0.

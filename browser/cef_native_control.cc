@@ -1,5 +1,6 @@
 #include "browser/cef_native_control.h"
 
+#include "browser/cef_manager.h"
 #include "skin/core/element_registry.h"
 #include "skin/core/window_host.h"
 
@@ -21,6 +22,25 @@ CefNativeControl::~CefNativeControl() {
 }
 
 GtkWidget* CefNativeControl::NativeContainer() const { return window_ ? window_->GetNativeContainer() : nullptr; }
+
+ui::Rect CefNativeControl::NativeRect() const {
+  return window_ ? ui::ScaleRect(rect_, window_->GetDisplayScale().kit()) : rect_;
+}
+
+void CefNativeControl::ApplyPageZoom() {
+  // Without the main process's "force-device-scale-factor" the engine's own font-DPI zoom stands alone.
+  if (browser_handler_ && window_ && CefManager::Instance().options().css_pixel_is_skin_pixel) {
+    browser_handler_->SetPageZoom(window_->GetDisplayScale().page_zoom());
+  }
+}
+
+void CefNativeControl::OnDisplayScaleChanged() {
+  CefControlBase::OnDisplayScaleChanged();
+  ApplyPageZoom();
+  if (GtkWidget* browser = GetBrowserWindow(); browser && IsVisible()) {
+    BrowserHandler::PlaceWidget(NativeContainer(), browser, NativeRect());
+  }
+}
 
 void CefNativeControl::Init() {
   if (!browser_handler_) {
@@ -58,13 +78,14 @@ void CefNativeControl::RecreateBrowser() {
   if (!browser_handler_ || browser_handler_->GetBrowser()) return;
   // Without a native window (preview, headless logic) there is nothing to show a browser on.
   if (!browser_handler_->host_window()) return;
-  browser_handler_->CreateBrowser(rect_);
+  ApplyPageZoom();
+  browser_handler_->CreateBrowser(NativeRect());
 }
 
 void CefNativeControl::SetPos(ui::Rect rect, bool need_invalidate) {
   CefControlBase::SetPos(rect, need_invalidate);
   // Also while hidden: a position gives the shrunk browser its size back.
-  if (GtkWidget* browser = GetBrowserWindow()) BrowserHandler::PlaceWidget(NativeContainer(), browser, rect_);
+  if (GtkWidget* browser = GetBrowserWindow()) BrowserHandler::PlaceWidget(NativeContainer(), browser, NativeRect());
 }
 
 void CefNativeControl::SetVisible(bool visible) {
@@ -82,7 +103,7 @@ void CefNativeControl::ApplyVisibility() {
   if (!browser) return;
   if (IsVisible()) {
     // The layout usually sets the position again; giving the size back here does not depend on that.
-    BrowserHandler::PlaceWidget(NativeContainer(), browser, rect_);
+    BrowserHandler::PlaceWidget(NativeContainer(), browser, NativeRect());
     gtk_widget_show(browser);
   } else {
     // Shrunk, not hidden: the page keeps running, and the next position restores the size.

@@ -25,6 +25,7 @@ class CefNativeControl : public CefControlBase {
   void SetVisible(bool visible) override;
   void SetInternVisible(bool visible) override;
   void HandleEvent(ui::EventArgs& event) override;
+  void OnDisplayScaleChanged() override;
 
   // CefControlBase
   bool AttachDevTools(ui::Control* view = nullptr) override;
@@ -37,6 +38,9 @@ class CefNativeControl : public CefControlBase {
 
  private:
   GtkWidget* NativeContainer() const;
+  // The control's rectangle on the native container, and the page zoom that keeps the designed viewport.
+  ui::Rect NativeRect() const;
+  void ApplyPageZoom();
   void ApplyVisibility();
 };
 

@@ -22,7 +22,7 @@ void ClientApp::OnBeforeCommandLineProcessing(const std::string& process_type) {
   for (const EngineSwitch& sw : MainProcessSwitches()) {
     if (sw.skipped_because) continue;
     if (std::strcmp(sw.name, "enable-webgl") == 0) options_.enable_webgl = true;
-    if (std::strcmp(sw.name, "force-device-scale-factor") == 0) options_.force_device_scale_factor_one = true;
+    if (std::strcmp(sw.name, "force-device-scale-factor") == 0) options_.css_pixel_is_skin_pixel = true;
   }
 }
 

@@ -12,8 +12,9 @@ namespace comp {
 // What the main process's switches ask of the engine, once translated.
 struct EngineOptions {
   bool enable_webgl = false;
-  // Pixels are pixels: GDK_SCALE=1 before GTK starts.
-  bool force_device_scale_factor_one = false;
+  // A page's CSS pixel is a skin pixel at every display scale: web views zoom with the window's scale, and the
+  // device pixel ratio is GTK's own window scale.
+  bool css_pixel_is_skin_pixel = false;
 };
 
 struct EngineSwitch {

@@ -28,7 +28,8 @@ void CefForm::InitWindow() {
     // Its own size again, and its place on the dock (the start window may have moved meanwhile).
     if (!view) return;
     view->SetPos(before.browser, false);
-    fullscreen_return_.PlaceWindow(GetNativeWindow(), before.window);
+    // The place was read in skin pixels; the native window takes them at the window's scale.
+    fullscreen_return_.PlaceWindow(GetNativeWindow(), ui::ScaleRect(before.window, GetDisplayScale().kit()));
     login_.start_window().PostMove();
   });
 }

@@ -10,6 +10,7 @@ namespace forms {
 inline constexpr char kConfigFileName[] = "config.ini";
 inline constexpr char kIdentitySection[] = "tavq";
 inline constexpr char kHostsSection[] = "hosts";
+inline constexpr char kDisplaySection[] = "display";
 
 // Built-in hosts (host name, optionally ":port"; no scheme, no slash). Section "hosts" of config.ini overrides them.
 inline constexpr char kPlatformHost[] = "www.quellvarn.example";

@@ -32,8 +32,8 @@ class FullscreenReturn : public base::SupportWeakCallback {
   void Watch(GtkWindow* window, Restore restore);
   // The page's request, from the browser control's full-screen event (before the window's state changes).
   void OnPageFullscreen(bool fullscreen, const Before& now);
-  // Moves and sizes the watched window after it has left full screen; its contents must already ask for no more
-  // room.
+  // Moves and sizes the watched window after it has left full screen (`rect` in native pixels); its contents must
+  // already ask for no more room.
   void PlaceWindow(GtkWindow* window, const ui::Rect& rect);
 
  private:

@@ -159,7 +159,9 @@ void RichEdit::PlaceNative() {
     // A little room over the measure, so that the widget never scrolls its first line away.
     content_height = MeasureText(text, font_, o, auto_hscroll_ ? 0 : area.width()).cy + 2;
   }
-  native_->Place(area, native_shown_, align_.v, content_height);
+  // The native widget stands on the window's native container, in its pixels.
+  const double scale = window_ ? window_->GetDisplayScale().kit() : 1.0;
+  native_->Place(ScaleRect(area, scale), native_shown_, align_.v, ScaleLength(content_height, scale));
   // While the widget is away the kit draws the text in its place.
   if (was_shown != native_shown_) Invalidate();
 }
@@ -681,6 +683,13 @@ void RichEdit::SetPromptColor(const ColorName& color) {
 bool RichEdit::IsPromptShown() const { return prompt_mode_ && text_.empty() && !GetPromptText().empty(); }
 
 // ---- Painting ----
+
+void RichEdit::OnDisplayScaleChanged() {
+  Box::OnDisplayScaleChanged();
+  if (!native_) return;
+  native_->ApplyStyle(*this);
+  PlaceNative();
+}
 
 void RichEdit::ReleaseImages() {
   Box::ReleaseImages();

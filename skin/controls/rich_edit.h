@@ -91,6 +91,7 @@ class RichEdit : public Box {
   const AttributeTable& GetAttributeTable() const override { return Attributes(); }
   void HandleEvent(EventArgs& event) override;
   void ReleaseImages() override;
+  void OnDisplayScaleChanged() override;
 
   // ---- Text ----
   std::string GetText() const;

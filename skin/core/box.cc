@@ -145,6 +145,11 @@ void Box::SetChildMargin(int margin) {
   RelayoutSelf();
 }
 
+void Box::OnDisplayScaleChanged() {
+  Control::OnDisplayScaleChanged();
+  for (auto& item : items_) item->OnDisplayScaleChanged();
+}
+
 void Box::ReleaseImages() {
   Control::ReleaseImages();
   for (auto& item : items_) item->ReleaseImages();

@@ -65,6 +65,7 @@ class Box : public Control {
   bool FireBubbledHandlers(EventArgs& args);
 
   void ReleaseImages() override;
+  void OnDisplayScaleChanged() override;
 
   // Lays out again before the next paint even when the rectangle is unchanged.
   void MarkLayoutDirty() { layout_dirty_ = true; }

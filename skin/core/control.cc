@@ -1,6 +1,7 @@
 #include "skin/core/control.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <unordered_map>
 
@@ -694,18 +695,29 @@ void Control::PaintContent(cairo_t* cr, const Rect& clip) {
   PaintBorder(cr);
 }
 
+void Control::OnDisplayScaleChanged() {
+  cache_surface_.reset();
+  cache_dirty_ = true;
+}
+
 bool Control::PaintFromCache(cairo_t* cr) {
   // Very large controls are not worth a copy of their own.
   constexpr int kMaxCachePixels = 4096 * 4096;
-  const int w = rect_.width(), h = rect_.height();
+  // The copy has the target's pixels, so that a scaled window does not show it stretched.
+  const double scale = std::clamp(DeviceScaleOf(cr), 0.25, 8.0);
+  const int w = static_cast<int>(std::ceil(rect_.width() * scale));
+  const int h = static_cast<int>(std::ceil(rect_.height() * scale));
   if (static_cast<long long>(w) * h > kMaxCachePixels) return false;
+  double cached_scale = 0, unused = 0;
+  if (cache_surface_) cairo_surface_get_device_scale(cache_surface_.get(), &cached_scale, &unused);
   if (!cache_surface_ || cache_dirty_ || cairo_image_surface_get_width(cache_surface_.get()) != w ||
-      cairo_image_surface_get_height(cache_surface_.get()) != h) {
+      cairo_image_surface_get_height(cache_surface_.get()) != h || cached_scale != scale) {
     cache_surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
     if (cairo_surface_status(cache_surface_.get()) != CAIRO_STATUS_SUCCESS) {
       cache_surface_.reset();
       return false;
     }
+    cairo_surface_set_device_scale(cache_surface_.get(), scale, scale);
     cairo_t* c = cairo_create(cache_surface_.get());
     cairo_translate(c, -rect_.left, -rect_.top);
     PaintContent(c, rect_);

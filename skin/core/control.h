@@ -337,6 +337,9 @@ class Control : public base::SupportWeakCallback {
   // Lets go of the decoded images this control and its children draw, and of its cached drawing, for a window that
   // stays hidden a long time; the next paint decodes them again.
   virtual void ReleaseImages();
+  // The window's display scale changed: controls that place native children or hold drawings made at the old
+  // scale bring them up to date.
+  virtual void OnDisplayScaleChanged();
 
  protected:
   friend class Box;

@@ -13,6 +13,7 @@
 
 #include "base/gobject_ptr.h"
 #include "skin/core/global_manager.h"
+#include "skin/core/render.h"
 #include "skin/markup/paths.h"
 #include "skin/markup/xml_reader.h"
 
@@ -75,8 +76,12 @@ void DrawPiece(cairo_t* cr, cairo_surface_t* surface, const Rect& src, const Rec
   cairo_pattern_set_extend(pattern, (xtile || ytile) ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
   const double sx = xtile ? 1.0 : static_cast<double>(dst.width()) / src.width();
   const double sy = ytile ? 1.0 : static_cast<double>(dst.height()) / src.height();
-  // Pixel-exact where nothing is scaled; smooth where an edge or the middle is stretched.
-  cairo_pattern_set_filter(pattern, (sx == 1.0 && sy == 1.0) ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+  // Pixel-exact where nothing is scaled, on a window drawn at its skin's own pixels; smooth where an edge or the
+  // middle is stretched, or the window's scale stretches everything.
+  double source_scale = 1, unused = 1;
+  cairo_surface_get_device_scale(surface, &source_scale, &unused);
+  const bool exact = sx == 1.0 && sy == 1.0 && DeviceScaleOf(cr) == source_scale;
+  cairo_pattern_set_filter(pattern, exact ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
   cairo_matrix_t m;
   cairo_matrix_init_scale(&m, 1.0 / sx, 1.0 / sy);
   cairo_matrix_translate(&m, -dst.left, -dst.top);

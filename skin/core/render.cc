@@ -88,6 +88,14 @@ base::GObjectPtr<PangoLayout> MakeLayout(const std::string& text, const std::str
 
 }  // namespace
 
+double DeviceScaleOf(cairo_t* cr) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  double sx = 1, sy = 1;
+  cairo_surface_get_device_scale(cairo_get_group_target(cr), &sx, &sy);
+  return std::hypot(m.xx, m.yx) * sx;
+}
+
 void SetSourceArgb(cairo_t* cr, Argb c, double alpha) {
   cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
                         ((c >> 24) & 0xFF) / 255.0 * alpha);

@@ -48,6 +48,8 @@ struct CairoSurfaceDeleter {
 };
 using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
 
+// Device pixels per user unit of `cr` (its transformation and its surface's device scale), 1 when unscaled.
+double DeviceScaleOf(cairo_t* cr);
 void SetSourceArgb(cairo_t* cr, Argb color, double alpha = 1.0);
 void FillRect(cairo_t* cr, const Rect& rect, Argb color);
 // A gradient from `from` (top) to `to` (bottom).

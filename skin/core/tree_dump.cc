@@ -11,6 +11,7 @@
 #include "base/utf8.h"
 #include "skin/core/attribute_table.h"
 #include "skin/core/box.h"
+#include "skin/core/display_scale.h"
 
 namespace ui {
 
@@ -40,13 +41,13 @@ void AppendRect(std::string& out, const Rect& r) {
          ",\"width\":" + std::to_string(r.width()) + ",\"height\":" + std::to_string(r.height()) + "}";
 }
 
-void AppendControl(std::string& out, const Control* c, Point origin, int depth) {
+void AppendControl(std::string& out, const Control* c, Point origin, double scale, int depth) {
   out += "{\"element\":" + JsonString(c->GetType());
   out += ",\"name\":" + JsonString(c->GetName());
   out += ",\"class\":" + JsonString(c->GetClass());
   out += ",\"text\":" + JsonString(c->GetInspectText());
   out += ",\"rect\":";
-  AppendRect(out, c->GetPos().Offset(origin.x, origin.y));
+  AppendRect(out, ScaleRect(c->GetPos(), scale).Offset(origin.x, origin.y));
   out += std::string(",\"visible\":") + (c->IsVisible() ? "true" : "false");
   out += std::string(",\"enabled\":") + (c->IsEnabled() ? "true" : "false");
   AppendInspectAttributes(out, c);
@@ -55,7 +56,7 @@ void AppendControl(std::string& out, const Control* c, Point origin, int depth) 
   if (auto* box = dynamic_cast<const Box*>(c); box && depth < 256) {
     for (size_t i = 0; i < box->GetCount(); ++i) {
       if (i) out += ',';
-      AppendControl(out, box->GetItemAt(i), origin, depth + 1);
+      AppendControl(out, box->GetItemAt(i), origin, scale, depth + 1);
     }
   }
   out += "]}";
@@ -97,7 +98,7 @@ std::string InspectJson(const InspectWindow& w, const Control* root) {
   AppendRect(out, w.screen_rect);
   out += std::string(",\"visible\":") + (w.visible ? "true" : "false");
   out += ",\"root\":";
-  if (root) AppendControl(out, root, {w.screen_rect.left, w.screen_rect.top}, 0);
+  if (root) AppendControl(out, root, {w.screen_rect.left, w.screen_rect.top}, w.scale, 0);
   else out += "null";
   out += "}\n";
   return out;

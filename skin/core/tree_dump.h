@@ -18,6 +18,8 @@ struct InspectWindow {
   Rect screen_rect;
   bool visible = false;
   unsigned long xid = 0;
+  // Screen pixels per skin pixel: `screen_rect` is in screen pixels, control rectangles are scaled to them.
+  double scale = 1.0;
 };
 
 // The JSON text for a window and its tree (`root` may be null). Control rectangles are given on the screen: the

@@ -8,8 +8,9 @@
 
 #include <string>
 
-#include "skin/markup/geometry.h"
+#include "skin/core/display_scale.h"
 #include "skin/core/window_settings.h"
+#include "skin/markup/geometry.h"
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -50,6 +51,9 @@ class WindowHost {
   virtual void OnWindowAttributeApplied(const std::string& name) { (void)name; }
   // The work area of the monitor that holds the window (for "heightpercent"); empty when unknown.
   virtual Rect GetWorkArea() const { return Rect{}; }
+  // The window's display scale: native children are placed on the native container at skin positions times its
+  // kit() factor.
+  virtual DisplayScale GetDisplayScale() const { return {}; }
 
   // The window's skin state: class table, "Window" settings, window resource path, option groups.
   WindowSkinState& skin_state() { return skin_state_; }

@@ -200,9 +200,13 @@ ComboDropDown* OpenComboDropDown(Combo& combo, std::unique_ptr<Control>& list) {
     ox += alloc.x;
     oy += alloc.y;
   }
-  const Rect screen = combo.GetPos().Offset(ox, oy);
-  const GdkRectangle area = platform::WorkAreaAt(gdk_window_get_display(gw), screen.left, screen.top);
-  const Rect work{area.x, area.y, area.x + area.width, area.y + area.height};
+  // Placed in skin pixels, as every window is.
+  const double scale = window->GetDisplayScale().kit();
+  const Point origin = UnscalePoint(ox, oy, scale);
+  const Rect screen = combo.GetPos().Offset(origin.x, origin.y);
+  const Rect native = ScaleRect(screen, scale);
+  const GdkRectangle area = platform::WorkAreaAt(gdk_window_get_display(gw), native.left, native.top);
+  const Rect work = UnscaleRect({area.x, area.y, area.x + area.width, area.y + area.height}, scale);
   const Rect place = PlaceDropBox(screen, combo.GetDropBoxSize(), combo.IsPopupTop(), work);
 
   auto* drop = new ComboDropWindow(&combo);

@@ -11,6 +11,7 @@
 #include "base/gobject_ptr.h"
 #include "skin/controls/rich_edit.h"
 #include "skin/core/global_manager.h"
+#include "skin/core/window_host.h"
 
 namespace ui {
 namespace {
@@ -252,7 +253,9 @@ class GtkRichEditNative final : public RichEditNative {
     if (const FontInfo* font = GlobalManager::GetFont(e.font_); font && font->desc) {
       const char* family = pango_font_description_get_family(font->desc);
       if (family) rule += "font-family:" + CssString(family) + ";";
-      rule += "font-size:" + std::to_string(std::max(1, std::abs(font->size))) + "px;";
+      // The kit draws text at the skin's size times the window's scale; GTK does not apply the font DPI to px.
+      const double scale = e.GetWindow() ? e.GetWindow()->GetDisplayScale().kit() : 1.0;
+      rule += "font-size:" + std::to_string(std::max(1, ScaleLength(std::abs(font->size), scale))) + "px;";
       const int weight = std::clamp((pango_font_description_get_weight(font->desc) + 50) / 100 * 100, 100, 900);
       rule += "font-weight:" + std::to_string(weight) + ";";
       rule += std::string("font-style:") + (font->italic ? "italic" : "normal") + ";";

@@ -60,7 +60,16 @@ GdkWindowEdge EdgeOf(HitArea area) {
 
 Insets ToInsets(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-Point EventPoint(double x, double y) { return {static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))}; }
+double& ConfiguredScale() {
+  static double scale = 0;
+  return scale;
+}
+
+int XftDpiOf(GtkWidget* widget) {
+  int dpi = -1;
+  g_object_get(gtk_widget_get_settings(widget), "gtk-xft-dpi", &dpi, nullptr);
+  return dpi;
+}
 
 }  // namespace
 
@@ -131,6 +140,8 @@ void WindowImplBase::DestroyAllWindows() {
   }
 }
 
+void WindowImplBase::SetConfiguredScale(double scale) { ConfiguredScale() = scale; }
+
 bool WindowImplBase::OnClose(int) { return true; }
 void WindowImplBase::OnSizeStateChanged(SizeState) {}
 void WindowImplBase::OnActivate(bool) {}
@@ -189,6 +200,14 @@ void WindowImplBase::CreateNativeWindow(WindowImplBase* parent, const std::strin
 
   signals_ = std::make_unique<Signals>();
   Signals& s = *signals_;
+  scale_ = ComputeDisplayScale(gtk_widget_get_scale_factor(window_.get()), XftDpiOf(window_.get()), ConfiguredScale());
+  // Another monitor or a settings change: the window scale or the font DPI changes while the program runs.
+  s.Connect(
+      window_.get(), "notify::scale-factor",
+      +[](GObject*, GParamSpec*, WindowImplBase* self) { self->UpdateDisplayScale(); }, this);
+  s.Connect(
+      gtk_widget_get_settings(window_.get()), "notify::gtk-xft-dpi",
+      +[](GObject*, GParamSpec*, WindowImplBase* self) { self->UpdateDisplayScale(); }, this);
   s.Connect(container_.get(), "draw", +[](GtkWidget*, cairo_t* cr, WindowImplBase* self) -> gboolean {
     self->HandleDraw(cr);
     return FALSE;  // the native children draw over the controls
@@ -291,7 +310,8 @@ bool WindowImplBase::BuildSkin(const std::string& skin_path) {
     size.cx = std::min(std::max(size.cx, root_->GetMinWidth()), root_->GetMaxWidth());
     size.cy = std::min(std::max(size.cy, root_->GetMinHeight()), root_->GetMaxHeight());
     gtk_window_move(GTK_WINDOW(window_.get()), 0, 0);
-    gtk_window_resize(GTK_WINDOW(window_.get()), std::max(1, size.cx), std::max(1, size.cy));
+    gtk_window_resize(GTK_WINDOW(window_.get()), std::max(1, ScaleLength(size.cx, kit_scale())),
+                      std::max(1, ScaleLength(size.cy, kit_scale())));
   }
   ApplyWindowSettings();
   return true;
@@ -317,11 +337,16 @@ void WindowImplBase::OnWindowAttributeApplied(const std::string& name) {
   }
 }
 
-Rect WindowImplBase::GetWorkArea() const { return window_ ? WorkAreaOf(window_.get()) : Rect{}; }
+Rect WindowImplBase::GetWorkArea() const {
+  return window_ ? UnscaleRect(WorkAreaOf(window_.get()), kit_scale()) : Rect{};
+}
 
 void WindowImplBase::ResizeToInitialSize() {
   const Size size = GetSettings().initial_size;
-  if (size.cx > 0 && size.cy > 0) gtk_window_resize(GTK_WINDOW(window_.get()), size.cx, size.cy);
+  if (size.cx > 0 && size.cy > 0) {
+    gtk_window_resize(GTK_WINDOW(window_.get()), std::max(1, ScaleLength(size.cx, kit_scale())),
+                      std::max(1, ScaleLength(size.cy, kit_scale())));
+  }
 }
 
 void WindowImplBase::ApplyWindowSettings() {
@@ -335,13 +360,13 @@ void WindowImplBase::ApplyGeometryHints() {
   GdkGeometry g{};
   int mask = 0;
   if (settings.min_info.cx > 0 || settings.min_info.cy > 0) {
-    g.min_width = std::max(1, settings.min_info.cx);
-    g.min_height = std::max(1, settings.min_info.cy);
+    g.min_width = std::max(1, ScaleLength(settings.min_info.cx, kit_scale()));
+    g.min_height = std::max(1, ScaleLength(settings.min_info.cy, kit_scale()));
     mask |= GDK_HINT_MIN_SIZE;
   }
   if (settings.max_info.cx > 0 || settings.max_info.cy > 0) {
-    g.max_width = settings.max_info.cx > 0 ? settings.max_info.cx : kNoLimit;
-    g.max_height = settings.max_info.cy > 0 ? settings.max_info.cy : kNoLimit;
+    g.max_width = settings.max_info.cx > 0 ? ScaleLength(settings.max_info.cx, kit_scale()) : kNoLimit;
+    g.max_height = settings.max_info.cy > 0 ? ScaleLength(settings.max_info.cy, kit_scale()) : kNoLimit;
     mask |= GDK_HINT_MAX_SIZE;
   }
   gtk_window_set_geometry_hints(GTK_WINDOW(window_.get()), nullptr, mask ? &g : nullptr,
@@ -351,13 +376,15 @@ void WindowImplBase::ApplyGeometryHints() {
 void WindowImplBase::ApplyShape() {
   if (!window_) return;
   const WindowSettings& settings = GetSettings();
-  Size client = GetClientSize();
+  // In native pixels: the skin's shadow padding and corners times the scale.
+  const double scale = kit_scale();
+  Size client = NativeClientSize();
   if (client.cx <= 0 || client.cy <= 0) return;
   // Without a compositor transparent pixels show black, so the shadow padding is cut away rather than drawn.
   Rect area{0, 0, client.cx, client.cy};
   const bool cut_shadow = !composited_ && settings.shadow_attached;
   if (cut_shadow) {
-    const Rect& p = settings.shadow_corner;
+    const Rect p = ScaleRect(settings.shadow_corner, scale);
     area = {p.left, p.top, client.cx - p.right, client.cy - p.bottom};
   }
   const bool round = settings.round_corner.cx > 0 && settings.round_corner.cy > 0 && !IsMinimized();
@@ -369,8 +396,9 @@ void WindowImplBase::ApplyShape() {
   // One pixel wider and higher than the area, as the rounded region always was.
   const int extra = round ? 1 : 0;
   cairo_region_t* region = cairo_region_create();
-  for (const Rect& r : RoundRectRows(area.width() + extra, area.height() + extra, settings.round_corner.cx,
-                                     settings.round_corner.cy)) {
+  for (const Rect& r :
+       RoundRectRows(area.width() + extra, area.height() + extra, ScaleLength(settings.round_corner.cx, scale),
+                     ScaleLength(settings.round_corner.cy, scale))) {
     cairo_rectangle_int_t cr{area.left + r.left, area.top + r.top, r.width(), r.height()};
     cairo_region_union_rectangle(region, &cr);
   }
@@ -433,17 +461,18 @@ bool WindowImplBase::IsActive() const { return window_ && gtk_window_is_active(G
 void WindowImplBase::CenterWindow(int below) {
   if (!window_) return;
   Rect pos = GetPos();
-  Rect around = WorkAreaOf(window_.get());
+  Rect around = GetWorkArea();
   if (WindowImplBase* parent = parent_.get(); parent && parent->IsWindowVisible() && !parent->IsMinimized()) {
     around = parent->GetPos();
   }
   int x = around.left + (around.width() - pos.width()) / 2;
   int y = around.top + (around.height() - pos.height()) / 2 + below;
   // Keep the window on the work area.
-  const Rect work = WorkAreaOf(window_.get());
+  const Rect work = GetWorkArea();
   x = std::max(work.left, std::min(x, work.right - pos.width()));
   y = std::max(work.top, std::min(y, work.bottom - pos.height()));
-  gtk_window_move(GTK_WINDOW(window_.get()), x, y);
+  const Rect native = NativeRectFor({x, y, x + pos.width(), y + pos.height()});
+  gtk_window_move(GTK_WINDOW(window_.get()), native.left, native.top);
 }
 
 void WindowImplBase::Close(int result) {
@@ -499,13 +528,33 @@ void WindowImplBase::HandleDestroyed() {
 
 void WindowImplBase::SetPos(const Rect& r, bool activate) {
   if (!window_) return;
-  GtkWindow* w = GTK_WINDOW(window_.get());
-  gtk_window_move(w, r.left, r.top);
-  gtk_window_resize(w, std::max(1, r.width()), std::max(1, r.height()));
-  if (activate) gtk_window_present(w);
+  MoveResizeNative(NativeRectFor(r));
+  if (activate) gtk_window_present(GTK_WINDOW(window_.get()));
 }
 
-Rect WindowImplBase::GetPos() const {
+Rect WindowImplBase::NativeRectFor(const Rect& r) const {
+  const double scale = kit_scale();
+  Rect native = ScaleRect(r, scale);
+  // A skin position can stand for more than one native one: where the window already is at the asked place, it
+  // stays on its native pixel, so that setting the position it reports moves nothing.
+  const Rect now = NativeWindowRect();
+  const Rect now_skin = UnscaleRect(now, scale);
+  if (now_skin.left == r.left) native = native.Offset(now.left - native.left, 0);
+  if (now_skin.top == r.top) native = native.Offset(0, now.top - native.top);
+  if (now_skin.width() == r.width()) native.right = native.left + now.width();
+  if (now_skin.height() == r.height()) native.bottom = native.top + now.height();
+  return native;
+}
+
+void WindowImplBase::MoveResizeNative(const Rect& native) {
+  GtkWindow* w = GTK_WINDOW(window_.get());
+  gtk_window_move(w, native.left, native.top);
+  gtk_window_resize(w, std::max(1, native.width()), std::max(1, native.height()));
+}
+
+Rect WindowImplBase::GetPos() const { return UnscaleRect(NativeWindowRect(), kit_scale()); }
+
+Rect WindowImplBase::NativeWindowRect() const {
   if (!window_) return {};
   int x = 0, y = 0, w = 0, h = 0;
   GtkWindow* win = GTK_WINDOW(window_.get());
@@ -521,6 +570,12 @@ Rect WindowImplBase::GetPos() const {
 }
 
 Size WindowImplBase::GetClientSize() const {
+  const Size native = NativeClientSize();
+  return {static_cast<int>(std::lround(native.cx / kit_scale())),
+          static_cast<int>(std::lround(native.cy / kit_scale()))};
+}
+
+Size WindowImplBase::NativeClientSize() const {
   if (!container_) return {};
   if (gtk_widget_get_realized(window_.get())) {
     return {gtk_widget_get_allocated_width(container_.get()), gtk_widget_get_allocated_height(container_.get())};
@@ -543,8 +598,7 @@ void WindowImplBase::Maximize() {
   // No window manager to do it: take the work area ourselves.
   restore_rect_ = GetPos();
   emulated_maximize_ = true;
-  const Rect work = WorkAreaOf(window_.get());
-  SetPos(work);
+  MoveResizeNative(WorkAreaOf(window_.get()));
   size_state_ = SizeState::kMaximized;
   OnSizeStateChanged(size_state_);
 }
@@ -604,7 +658,8 @@ Control* WindowImplBase::FindControl(const std::string& name) const {
 void WindowImplBase::Invalidate(const Rect& rect) {
   if (!container_ || rect.IsEmpty()) return;
   // GTK merges the queued areas and paints them once in the next frame.
-  gtk_widget_queue_draw_area(container_.get(), rect.left, rect.top, rect.width(), rect.height());
+  const Rect native = ScaleRectOut(rect, kit_scale());
+  gtk_widget_queue_draw_area(container_.get(), native.left, native.top, native.width(), native.height());
 }
 
 void WindowImplBase::NeedLayout() {
@@ -622,14 +677,15 @@ void WindowImplBase::LayoutNow() {
   if (layout_source_) g_source_remove(std::exchange(layout_source_, 0));
   layout_pending_ = false;
   if (!container_) return;
-  const Size client = GetClientSize();
-  if (client != laid_out_size_) {
+  const Size native = NativeClientSize();
+  if (native != laid_out_size_) {
     // A new size changes the shape and may move anything; smaller changes invalidate only what they touch.
-    laid_out_size_ = client;
+    laid_out_size_ = native;
     ApplyShape();
     gtk_widget_queue_draw(container_.get());
   }
   if (!root_) return;
+  const Size client = GetClientSize();
   root_->SetPos({0, 0, client.cx, client.cy});
   WriteInspect();
 }
@@ -642,7 +698,11 @@ void WindowImplBase::WriteInspect() {
   InspectWindow info;
   info.class_name = GetWindowClassName();
   info.title = GetWindowText();
-  info.screen_rect = GetPos();
+  // xdotool and screenshots see device pixels.
+  const Rect native = NativeWindowRect();
+  const int s = scale_.window_scale;
+  info.screen_rect = {native.left * s, native.top * s, native.right * s, native.bottom * s};
+  info.scale = scale_.factor;
   info.visible = IsWindowVisible();
   info.xid = xid;
   WriteInspectFile(folder, info, root_.get());
@@ -653,7 +713,11 @@ void WindowImplBase::HandleDraw(cairo_t* cr) {
   if (!root_) return;
   GdkRectangle clip;
   if (!gdk_cairo_get_clip_rectangle(cr, &clip)) return;
-  const Rect dirty{clip.x, clip.y, clip.x + clip.width, clip.y + clip.height};
+  const double scale = kit_scale();
+  const Rect dirty = UnscaleRectOut({clip.x, clip.y, clip.x + clip.width, clip.y + clip.height}, scale);
+  // Controls draw in skin pixels; Cairo scales lines, text and art to the native ones.
+  cairo_save(cr);
+  cairo_scale(cr, scale, scale);
   cairo_save(cr);
   root_->Paint(cr, dirty);
   cairo_restore(cr);
@@ -681,6 +745,7 @@ void WindowImplBase::HandleDraw(cairo_t* cr) {
       cairo_restore(cr);
     }
   }
+  cairo_restore(cr);
 }
 
 void WindowImplBase::HandleConfigure(const GdkEventConfigure*) {
@@ -707,7 +772,7 @@ void WindowImplBase::HandleWindowState(const GdkEventWindowState* e) {
 
 bool WindowImplBase::HandleButtonPress(const GdkEventButton* e) {
   if (e->window != gtk_widget_get_window(window_.get())) return FALSE;
-  const Point p = EventPoint(e->x, e->y);
+  const Point p = UnscalePoint(e->x, e->y, kit_scale());
   if (e->type == GDK_2BUTTON_PRESS && e->button == GDK_BUTTON_PRIMARY && OnDoubleClick(p)) return TRUE;
   const HitArea area = HitTestPoint(p);
   if (area == HitArea::kCaption) {
@@ -738,7 +803,7 @@ bool WindowImplBase::HandleButtonPress(const GdkEventButton* e) {
 }
 
 bool WindowImplBase::HandleButtonRelease(const GdkEventButton* e) {
-  const Point p = EventPoint(e->x, e->y);
+  const Point p = UnscalePoint(e->x, e->y, kit_scale());
   if (e->button == GDK_BUTTON_PRIMARY) router_.ButtonUp(p, e->state);
   else if (e->button == GDK_BUTTON_SECONDARY) router_.RightButtonUp(p, e->state);
   else return FALSE;
@@ -747,7 +812,7 @@ bool WindowImplBase::HandleButtonRelease(const GdkEventButton* e) {
 
 bool WindowImplBase::HandleMotion(const GdkEventMotion* e) {
   SetMouseInside(true);
-  router_.MouseMove(EventPoint(e->x, e->y), e->state);
+  router_.MouseMove(UnscalePoint(e->x, e->y, kit_scale()), e->state);
   UpdatePointerFeedback(true);
   return TRUE;
 }
@@ -804,7 +869,7 @@ bool WindowImplBase::HandleScroll(const GdkEventScroll* e) {
     default: return FALSE;
   }
   if (delta == 0) return FALSE;
-  router_.ScrollWheel(EventPoint(e->x, e->y), delta, e->state);
+  router_.ScrollWheel(UnscalePoint(e->x, e->y, kit_scale()), delta, e->state);
   return TRUE;
 }
 
@@ -840,6 +905,27 @@ void WindowImplBase::HandleVisibility(bool visible) {
   if (!visible) last_pos_ = {INT_MIN, INT_MIN, INT_MIN, INT_MIN};
   OnShowChanged(visible);
   WriteInspect();
+}
+
+void WindowImplBase::UpdateDisplayScale() {
+  if (!window_ || destroyed_) return;
+  const DisplayScale now =
+      ComputeDisplayScale(gtk_widget_get_scale_factor(window_.get()), XftDpiOf(window_.get()), ConfiguredScale());
+  if (now == scale_) return;
+  // The window keeps its place and size in skin pixels, so that windows placed by each other (the docked login
+  // window) stay together; a window the window manager sizes keeps its native size.
+  const Rect skin = GetPos();
+  const Size skin_client = GetClientSize();
+  scale_ = now;
+  ApplyGeometryHints();
+  GdkWindow* gw = gtk_widget_get_window(window_.get());
+  const GdkWindowState state = gw ? gdk_window_get_state(gw) : GdkWindowState{};
+  const bool managed_size = IsMaximized() || (state & (GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_MAXIMIZED));
+  if (!managed_size && skin_client.cx > 0 && skin_client.cy > 0) MoveResizeNative(ScaleRect(skin, kit_scale()));
+  laid_out_size_ = {};
+  if (root_) root_->OnDisplayScaleChanged();
+  NeedLayout();
+  if (container_) gtk_widget_queue_draw(container_.get());
 }
 
 void WindowImplBase::SetCapture(Control* control) { router_.SetCapture(control); }

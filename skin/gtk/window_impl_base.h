@@ -16,6 +16,7 @@
 #include "base/weak_callback.h"
 #include "base/weak_ptr.h"
 #include "skin/core/control.h"
+#include "skin/core/display_scale.h"
 #include "skin/core/hit_test.h"
 #include "skin/core/input_router.h"
 #include "skin/core/window_host.h"
@@ -29,6 +30,8 @@ enum class SizeState { kRestored, kMaximized, kMinimized };
 // one rectangle for square corners). Used as the window shape.
 std::vector<Rect> RoundRectRows(int width, int height, int cx, int cy);
 
+// Geometry in and out of a window (SetPos, GetPos, the work area, client and control coordinates) is in skin
+// pixels; the window turns it into native pixels at its display scale.
 class WindowImplBase : public WindowHost, public base::SupportWeakCallback {
  public:
   WindowImplBase();
@@ -44,6 +47,9 @@ class WindowImplBase : public WindowHost, public base::SupportWeakCallback {
   // At the end of the program (the UI loop has ended): destroys every window still open, newest first, and deletes
   // its object, so that nothing a window holds outlives the program's shutdown.
   static void DestroyAllWindows();
+
+  // The scale config.ini names ("[display] scale="), 0 for the desktop's own; windows created later use it.
+  static void SetConfiguredScale(double scale);
 
   void ShowWindow(bool show = true, bool activate = true);
   bool IsWindowVisible() const;
@@ -95,6 +101,7 @@ class WindowImplBase : public WindowHost, public base::SupportWeakCallback {
   bool HasNativeWindow() const override { return static_cast<bool>(window_); }
   void OnWindowAttributeApplied(const std::string& name) override;
   Rect GetWorkArea() const override;
+  DisplayScale GetDisplayScale() const override { return scale_; }
 
  protected:
   virtual std::string GetSkinFolder() = 0;
@@ -164,6 +171,15 @@ class WindowImplBase : public WindowHost, public base::SupportWeakCallback {
 
   void SetMouseInside(bool inside);
 
+  // Reads the desktop's scale again; a change re-lays the window out at the new scale in place.
+  void UpdateDisplayScale();
+  double kit_scale() const { return scale_.kit(); }
+  Size NativeClientSize() const;
+  Rect NativeWindowRect() const;
+  void MoveResizeNative(const Rect& native);
+  // Where a window asked to stand on a skin rectangle goes on the screen.
+  Rect NativeRectFor(const Rect& skin) const;
+
   base::GObjectPtr<GtkWidget> window_;
   base::GObjectPtr<GtkWidget> container_;
   std::unique_ptr<Signals> signals_;
@@ -177,9 +193,10 @@ class WindowImplBase : public WindowHost, public base::SupportWeakCallback {
   void UpdatePointerFeedback(bool restart_hover);
   void StopHoverTimer();
 
+  DisplayScale scale_;
   SizeState size_state_ = SizeState::kRestored;
   Rect last_pos_;
-  Size laid_out_size_;
+  Size laid_out_size_;       // native
   Rect restore_rect_;        // where an emulated maximise returns to
   bool emulated_maximize_ = false;
   bool layout_pending_ = false;

@@ -22,12 +22,12 @@ TEST(EngineSwitches, OnlyTheMainProcessGetsThem) {
   comp::ClientApp main_process;
   main_process.OnBeforeCommandLineProcessing("");
   EXPECT_TRUE(main_process.options().enable_webgl);
-  EXPECT_TRUE(main_process.options().force_device_scale_factor_one);
+  EXPECT_TRUE(main_process.options().css_pixel_is_skin_pixel);
 
   comp::ClientApp renderer;
   renderer.OnBeforeCommandLineProcessing("renderer");
   EXPECT_FALSE(renderer.options().enable_webgl);
-  EXPECT_FALSE(renderer.options().force_device_scale_factor_one);
+  EXPECT_FALSE(renderer.options().css_pixel_is_skin_pixel);
 }
 
 TEST(MainUrlChange, OnlyTheAddressBeforeTheFirstHashCounts) {

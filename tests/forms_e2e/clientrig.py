@@ -23,7 +23,7 @@ def read_text(path):
     try:
         with open(path, encoding="utf-8", errors="replace") as f:
             return f.read()
-    except FileNotFoundError:
+    except (FileNotFoundError, ProcessLookupError):  # a process under /proc may end while it is read
         return ""
 
 
@@ -91,11 +91,11 @@ def identity_config(demo_config, token):
 class Client:
     """The program in a fresh copy of its folder, with its config.ini, an inspect folder and a fake system browser."""
 
-    def __init__(self, demo, token="demo-token", extra_env=None):
+    def __init__(self, demo, token="demo-token", extra_env=None, extra_config=""):
         self.folder = qvtest.ProgramFolder()
         self.demo = demo
         with open(self.folder.path("config.ini"), "w", encoding="utf-8") as f:
-            f.write(identity_config(demo.config, token))
+            f.write(identity_config(demo.config, token) + extra_config)
         self.inspect_dir = self.folder.path("inspect")
         os.makedirs(self.inspect_dir)
         self.opened_file = self.folder.path("browser-opened.txt")

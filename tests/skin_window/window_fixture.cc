@@ -130,9 +130,13 @@ ui::Point ScreenCenter(const ui::WindowImplBase& window, const std::string& cont
   ui::Control* c = window.FindControl(control);
   EXPECT_NE(c, nullptr) << control;
   if (!c) return {};
-  const ui::Rect pos = window.GetPos();
+  // On the screen: the native window's place plus the control's centre at the window's scale.
+  int x = 0, y = 0;
+  gtk_window_get_position(window.GetNativeWindow(), &x, &y);
   const ui::Rect r = c->GetPos();
-  return {pos.left + (r.left + r.right) / 2, pos.top + (r.top + r.bottom) / 2};
+  const double scale = window.GetDisplayScale().kit();
+  return {x + static_cast<int>((r.left + r.right) / 2.0 * scale),
+          y + static_cast<int>((r.top + r.bottom) / 2.0 * scale)};
 }
 
 void MouseClick(ui::Point p, int repeat) {

@@ -24,8 +24,8 @@ def wait_for(predicate, timeout=15.0, interval=0.05):
         time.sleep(interval)
 
 
-def run(*args, check=False, timeout=30):
-    return subprocess.run(list(args), capture_output=True, text=True, check=check, timeout=timeout)
+def run(*args, check=False, timeout=30, input_text=None):
+    return subprocess.run(list(args), capture_output=True, text=True, check=check, timeout=timeout, input=input_text)
 
 
 def search_windows(*, name=None, classname=None, only_visible=True):
