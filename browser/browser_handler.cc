@@ -268,8 +268,18 @@ void BrowserHandler::PlaceWidget(GtkWidget* container, GtkWidget* child, const u
 void BrowserHandler::SetPageZoom(double zoom) {
   if (zoom == page_zoom_ || !(zoom > 0)) return;
   page_zoom_ = zoom;
+  ApplyZoom();
+}
+
+void BrowserHandler::SetPlayerZoom(double zoom) {
+  if (zoom == player_zoom_ || !(zoom > 0)) return;
+  player_zoom_ = zoom;
+  ApplyZoom();
+}
+
+void BrowserHandler::ApplyZoom() {
   for (const auto& record : records_) {
-    if (record->view && !record->closing) webkit_web_view_set_zoom_level(record->view.get(), zoom);
+    if (record->view && !record->closing) webkit_web_view_set_zoom_level(record->view.get(), page_zoom_ * player_zoom_);
   }
 }
 
@@ -299,7 +309,7 @@ bool BrowserHandler::CreateBrowser(const ui::Rect& rect) {
     created = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings.get(), nullptr));
   }
   record->view = base::GObjectPtr<WebKitWebView>::Retain(WEBKIT_WEB_VIEW(created));
-  webkit_web_view_set_zoom_level(record->view.get(), page_zoom_);
+  webkit_web_view_set_zoom_level(record->view.get(), page_zoom_ * player_zoom_);
   ConnectSignals(*record);
   GtkWidget* widget = GTK_WIDGET(record->view.get());
   // Geometry set while the window was hidden is not measured again when it shows: measure on every map.

@@ -93,6 +93,9 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
   // The zoom every view of this handler gets on top of the engine's own font-DPI zoom (DisplayScale::page_zoom),
   // so that pages keep their designed CSS viewport at every display scale.
   void SetPageZoom(double zoom);
+  // The player's own zoom of the page (1 = 100 %), applied on top of the display's: the page lays out in a CSS
+  // viewport that much smaller or larger.
+  void SetPlayerZoom(double zoom);
   void SetDelegate(HandlerDelegate* delegate) { delegate_ = delegate; }
   HandlerDelegate* delegate() const { return delegate_; }
 
@@ -144,6 +147,8 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
 
   Record* FindRecord(Browser* browser) const;
   void ConnectSignals(Record& record);
+  // Gives every view the display's zoom times the player's.
+  void ApplyZoom();
   void RunAfterCreated(Browser* browser);
   void RunBeforeClose(Browser* browser);
   void StartClose(Record& record);
@@ -184,6 +189,7 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
   std::vector<std::unique_ptr<Record>> records_;  // every view of this handler: being created, live or closing
   GtkWidget* host_window_ = nullptr;
   double page_zoom_ = 1.0;
+  double player_zoom_ = 1.0;
   HandlerDelegate* delegate_ = nullptr;
   std::vector<base::Task> after_created_tasks_;
   bool editable_focus_ = false;

@@ -376,7 +376,7 @@ bool CefControlBase::OnBeforePopup(Browser*, const NavigationRequest& popup) {
 
 void CefControlBase::SetZoomPercent(int percent) {
   zoom_percent_ = percent;
-  if (Browser* browser = GetBrowser()) webkit_web_view_set_zoom_level(browser, zoom_percent_ / 100.0);
+  if (browser_handler_) browser_handler_->SetPlayerZoom(zoom_percent_ / 100.0);
 }
 
 void CefControlBase::RunClientScript(const char* script) {
@@ -398,7 +398,7 @@ void CefControlBase::ExitPageFullscreen() {
 bool CefControlBase::OnAfterCreated(Browser* browser) {
   FollowBridgeRedirects(browser);
   if (js_bridge_) js_bridge_->AttachView(browser);
-  if (zoom_percent_ != 100) webkit_web_view_set_zoom_level(browser, zoom_percent_ / 100.0);
+  if (browser_handler_) browser_handler_->SetPlayerZoom(zoom_percent_ / 100.0);
   if (cb_after_created_) Fire(cb_after_created_, browser);
   return false;
 }
