@@ -305,8 +305,6 @@ class HostileTest(SiteTest):
                 finally:
                     site.stop()
 
-        self.close(client)
-
     def test_a_page_that_allocates_without_end_ends_its_web_process_at_the_limit(self):
         client = self.start("hog")
         self.wait_report("hog", "start")
