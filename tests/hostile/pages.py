@@ -131,12 +131,11 @@ function cached() {
   report('cached', 'reloaded');
 }
 
-// The game window's controls: the page opens the controls' game on load and on the player's click (the client
-// opens no game on its own for a few seconds after the player closed one).
+// The game window's controls: every time the login view is back, the page opens the controls' game again, once
+// the few seconds are over in which the client opens no game the player just closed without the player's asking.
 function controls() {
   report('ready', 'login');
-  document.onclick = () => { location.href = CONTROLS_GAME; };
-  setTimeout(() => { location.href = CONTROLS_GAME; }, 300);
+  setTimeout(() => { location.href = CONTROLS_GAME; }, 5500);
 }
 
 const scenes = {bridge, popups, fullscreen, hog, blobs, gamefetch, cached, longtitle, foreigngame, takeover, lookalike,
