@@ -129,7 +129,8 @@ class GameWindowTest(SiteTest):
                 self.assertIsNone(client.folder.proc.poll(), "the client ended")
         self.close(client)
 
-    def test_a_web_process_killed_in_full_screen_leaves_full_screen_and_the_client_running(self):
+    def kill_the_page_in_full_screen(self):
+        """A game in full screen whose web process is killed: (client, game window) once the page is loaded again."""
         client = self.start("controls")
         game, _ = self.open_game(client)
         self.page_to_full_screen(client, game)
@@ -139,18 +140,15 @@ class GameWindowTest(SiteTest):
         self.wait_state(game, maximized, "after the web process ended")
         self.wait_report("game", "ready", timeout=60)  # the page is loaded again
         self.assertIsNone(client.folder.proc.poll())
+        return client, game
+
+    def test_a_web_process_killed_in_full_screen_leaves_full_screen_and_the_client_running(self):
+        client, _ = self.kill_the_page_in_full_screen()
         self.close(client)
 
     @unittest.skip("now and then the new page believes it is full screen while its window stays maximized")
     def test_the_page_loaded_again_after_its_web_process_was_killed_goes_full_screen(self):
-        client = self.start("controls")
-        game, _ = self.open_game(client)
-        self.page_to_full_screen(client, game)
-        self.mark_now()
-        for pid in client.web_processes():
-            os.kill(pid, signal.SIGKILL)
-        self.wait_state(game, maximized, "after the web process ended")
-        self.wait_report("game", "ready", timeout=60)
+        client, game = self.kill_the_page_in_full_screen()
         self.page_to_full_screen(client, game)
         self.close(client)
 
