@@ -36,8 +36,10 @@ def stranger():
 def as_stranger(*command, env=None):
     """A command line that runs as the other user, with only the environment given."""
     user = stranger()
+    # The sanitizer build's settings go along: without them its leak check reads the engine's own blocks as leaks.
+    sanitizer = {k: v for k, v in os.environ.items() if k in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")}
     pairs = ["%s=%s" % kv for kv in {"HOME": user["home"], "PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8",
-                                     **(env or {})}.items()]
+                                     **sanitizer, **(env or {})}.items()]
     return ["setpriv", "--reuid", str(user["uid"]), "--regid", str(user["gid"]), "--init-groups", "env", "-i",
             *pairs, *command]
 
