@@ -2,6 +2,7 @@
 things in the player's folders or another local user in the way at start."""
 import os
 import pwd
+import shutil
 import signal
 import subprocess
 import sys
@@ -33,11 +34,24 @@ def stranger():
     return _stranger
 
 
+def readable_suppressions(option):
+    """A suppressions= option with its file copied where the other user can read it (the checkout may be closed)."""
+    if not option.startswith("suppressions="):
+        return option
+    copy = os.path.join(tempfile.gettempdir(), "qv-lsan-%d.supp" % os.getpid())
+    if not os.path.exists(copy):
+        shutil.copyfile(option.split("=", 1)[1], copy)
+        os.chmod(copy, 0o644)
+    return "suppressions=" + copy
+
+
 def as_stranger(*command, env=None):
     """A command line that runs as the other user, with only the environment given."""
     user = stranger()
     # The sanitizer build's settings go along: without them its leak check reads the engine's own blocks as leaks.
     sanitizer = {k: v for k, v in os.environ.items() if k in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")}
+    if "LSAN_OPTIONS" in sanitizer:
+        sanitizer["LSAN_OPTIONS"] = ":".join(readable_suppressions(o) for o in sanitizer["LSAN_OPTIONS"].split(":"))
     pairs = ["%s=%s" % kv for kv in {"HOME": user["home"], "PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8",
                                      **sanitizer, **(env or {})}.items()]
     return ["setpriv", "--reuid", str(user["uid"]), "--regid", str(user["gid"]), "--init-groups", "env", "-i",
@@ -45,6 +59,10 @@ def as_stranger(*command, env=None):
 
 
 def tearDownModule():
+    try:
+        os.remove(os.path.join(tempfile.gettempdir(), "qv-lsan-%d.supp" % os.getpid()))
+    except OSError:
+        pass
     if _stranger:
         qvtest.run("pkill", "-KILL", "-U", str(_stranger["uid"]))
         qvtest.wait_for(lambda: qvtest.run("pgrep", "-U", str(_stranger["uid"])).returncode != 0, timeout=10)
