@@ -19,6 +19,7 @@ import clientrig  # noqa: E402
 from clientrig import qvtest  # noqa: E402
 from hostile_site import HostileSite, Redirect  # noqa: E402
 from pages import COMMON, _page  # noqa: E402
+from site_test import SiteTest  # noqa: E402
 
 DOMAIN = "quellvarn.test"
 PLATFORM, PAY, GAME = "www." + DOMAIN, "pay." + DOMAIN, DOMAIN
@@ -95,7 +96,7 @@ addEventListener('load', async () => {
 """
 
 
-class PlatformTest(unittest.TestCase):
+class PlatformTest(SiteTest):
     @classmethod
     def setUpClass(cls):
         if os.environ.get("QV_OWN_MOUNTS") != "1":
@@ -157,15 +158,10 @@ class PlatformTest(unittest.TestCase):
         shutil.rmtree(cls.dir, ignore_errors=True)
 
     def setUp(self):
-        self.clients = []
-        self.mark = len(self.site.requests)
+        super().setUp()
         type(self).go = False
         self.stall.clear()
         self.addCleanup(self.stall.set)
-
-    def tearDown(self):
-        for client in self.clients:
-            client.cleanup()
 
     def config(self):
         return ("[tavq]\nuid=10001\nfilename=s1\ntoken=t\n[hosts]\nplatform=%s:%d\npayment=%s:%d\ngame=%s:%d\n"
@@ -178,11 +174,6 @@ class PlatformTest(unittest.TestCase):
         client = clientrig.Client(types.SimpleNamespace(config=config), token="t")
         self.clients.append(client)
         return client
-
-    def wait_report(self, *prefix, timeout=30):
-        found = qvtest.wait_for(lambda: self.site.report(*prefix, since=self.mark), timeout=timeout)
-        self.assertTrue(found, "no report %s; the site was asked for %s" % (list(prefix), self.site.requests[self.mark:]))
-        return found
 
     def test_the_bridge_follows_the_game_to_its_server_and_stays_with_the_game_window(self):
         client = self.start()
