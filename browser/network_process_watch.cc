@@ -1,11 +1,12 @@
 #include "browser/network_process_watch.h"
 
+#include "base/gobject_ptr.h"
+
 #include <glib-unix.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <memory>
 
 namespace comp {
 
@@ -16,9 +17,14 @@ constexpr int kLooks = 500;             // 10 s
 constexpr int kLooksPerWanted = 10;     // 200 ms
 constexpr guint kPollIntervalMs = 250;  // only where the kernel has no pidfd
 
+// The whole of a /proc file, empty when it cannot be read. The process may end while it is read (the read then
+// fails with ESRCH), which is an ordinary outcome here; a stream read through istreambuf_iterator would throw.
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  gchar* raw = nullptr;
+  gsize size = 0;
+  if (!g_file_get_contents(path.c_str(), &raw, &size, nullptr)) return std::string();
+  const base::GCharPtr owned(raw);
+  return std::string(owned.get(), size);
 }
 
 // Name, state and parent of a process from /proc/<pid>/stat ("pid (name) state ppid ..."; the name may hold
@@ -46,9 +52,9 @@ bool IsNetworkProcess(const ChildProcess& child) {
 std::vector<ChildProcess> ChildProcesses() {
   std::vector<ChildProcess> children;
   const pid_t self = getpid();
-  GDir* dir = g_dir_open("/proc", 0, nullptr);
+  const std::unique_ptr<GDir, decltype(&g_dir_close)> dir(g_dir_open("/proc", 0, nullptr), &g_dir_close);
   if (!dir) return children;
-  while (const char* entry = g_dir_read_name(dir)) {
+  while (const char* entry = g_dir_read_name(dir.get())) {
     if (!g_ascii_isdigit(entry[0])) continue;
     ChildProcess child;
     child.pid = static_cast<pid_t>(std::atol(entry));
@@ -61,7 +67,6 @@ std::vector<ChildProcess> ChildProcesses() {
     }
     children.push_back(std::move(child));
   }
-  g_dir_close(dir);
   return children;
 }
 
