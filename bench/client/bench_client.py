@@ -9,7 +9,9 @@
            the login page and the game each in an app window; goal <= 0.4x Chromium. QV_BEFORE_DIST=<program
            folder> adds a client from another build (for a before/after comparison in the same run). PSS moves with
            whatever else maps the same libraries, so the anonymous and shared part is reported too.
-
+  frames   the canvas stand-in game (QV_FRAMES_DISCS discs, 400 by default, on a QV_FRAMES_CANVAS canvas,
+           1280x720 by default, or "full") in the maximized game window: frames per second over 20 s, the worst gap
+           and the gaps over 25 and 50 ms, against the bare program and Chromium in app mode
   heavy    a game that keeps about 1 GB of live script data and draws its canvas at the display rate: frames per
            second, the worst gap between frames and the gaps over 50 ms in 20 s of play, the client (its memory
            limit and cleanup thresholds) against the bare program (the engine's own memory-pressure defaults);
@@ -17,7 +19,7 @@
            QV_HEAVY_MB=<MB> changes the amount.
 
 Runs alternate between the client and the baseline. Run through bench/client/run, which provides the displays.
-  bench_client.py start|memory|game|playing|heavy BUILD_DIR RUNS
+  bench_client.py start|memory|game|playing|heavy|frames BUILD_DIR RUNS
 """
 import os
 import shutil
@@ -189,6 +191,47 @@ def measure_heavy(s, runs):
     return results
 
 
+def measure_frames(s, runs, discs, canvas):
+    """Frames of the canvas stand-in game in the maximized game window: client, bare program, Chromium."""
+    query = "frames=%s&canvas=%s" % (discs, canvas)
+    s.config("t&act=play&gamequery=" + query.replace("=", "%3D").replace("&", "%26"))
+    game_url = s.demo.address(3, "/play/?%s&m=game&server=1|Quellvarn|Server%%201" % query)
+    chromium = shutil.which("chromium")
+    results = {"client": [], "bare": []}
+    if chromium:
+        results["chromium"] = []
+
+    def watch(proc, mark, name):
+        found = s.demo.wait_report("frames", mark=mark, timeout=120)
+        if not found:
+            raise RuntimeError("the canvas game did not report (%s)" % name)
+        results[name].append((float(found[1]), float(found[2]), int(found[3]), int(found[4])))
+
+    def one(args, name):
+        mark = s.demo.mark()
+        proc = spawn(args)
+        try:
+            watch(proc, mark, name)
+        finally:
+            stop(proc)
+
+    def chromium_run():
+        profile = tempfile.mkdtemp(prefix="qv-bench-chromium-")
+        flags = ["--user-data-dir=" + profile, "--no-sandbox", "--ignore-certificate-errors", "--no-first-run",
+                 "--no-default-browser-check", "--disable-sync", "--password-store=basic", "--start-maximized"]
+        try:
+            one([chromium, *flags, "--app=" + game_url], "chromium")
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
+
+    for _ in range(runs):
+        one([s.program], "client")
+        one([s.bare, "--cert", s.cert, s.login_url, game_url], "bare")
+        if chromium:
+            chromium_run()
+    return results
+
+
 def measure_playing(s, runs):
     s.config("t&act=play&gamequery=timing")
     game_url = s.demo.address(3, "/play/?timing&m=game&server=1|Quellvarn|Server%201")
@@ -279,10 +322,25 @@ def main():
             results, anon = measure_playing(s, runs)
         elif what == "heavy":
             results = measure_heavy(s, runs)
+        elif what == "frames":
+            results = measure_frames(s, runs, os.environ.get("QV_FRAMES_DISCS", "400"),
+                                     os.environ.get("QV_FRAMES_CANVAS", "1280x720"))
         else:
             client, bare, unit = {"start": measure_start, "memory": measure_memory, "game": measure_game}[what](s, runs)
     finally:
         s.close()
+    if what == "frames":
+        fps = {name: statistics.median(v[0] for v in values) for name, values in results.items()}
+        for name, values in results.items():
+            print("frames, %s: median of %d: %.1f frames/s, worst gap %.0f ms, gaps over 25 ms %d, over 50 ms %d"
+                  % (name, runs, fps[name], statistics.median(v[1] for v in values),
+                     statistics.median(v[2] for v in values), statistics.median(v[3] for v in values)))
+            print("  per run (fps/worst ms/over 25/over 50): " + " ".join("%.1f/%.0f/%d/%d" % v for v in values))
+        for name in fps:
+            if name != "client":
+                print("frames: client against %s %.2fx (goal: at least 1.00 against chromium)"
+                      % (name, fps["client"] / fps[name]))
+        return
     if what == "heavy":
         for name, values in results.items():
             print("heavy, %s: median of %d: %.1f frames/s, worst gap %.0f ms, gaps over 50 ms %d, %d MB kept"

@@ -161,6 +161,7 @@
     ctx.fillText('Level ' + game.level + '   missed ' + game.missed, 16, 48);
   }
   function frame() {
+    if (game.bench) return;
     game.frames++;
     if (keys.ArrowLeft || keys.a) lantern.x -= 9;
     if (keys.ArrowRight || keys.d) lantern.x += 9;
@@ -257,7 +258,72 @@
     build();
   }
 
+  // frames=<discs>[&canvas=<W>x<H>]: a stand-in for a busy canvas game instead of Star Lantern: a gradient, that many
+  // moving translucent discs and a line of text every frame, on a canvas of that many pixels centred in the page
+  // (the whole page without canvas=). After 3 s of warming up it watches the frames for 20 s and fetches
+  // /report/frames/<frames per second>/<worst gap ms>/<gaps over 25 ms>/<gaps over 50 ms>/<canvas W>x<H>.
+  function framesBench(count, size) {
+    game.bench = true;
+    var match = /^(\d+)x(\d+)$/.exec(size || '');
+    if (match) {
+      canvas.style.width = match[1] + 'px';
+      canvas.style.height = match[2] + 'px';
+      canvas.style.margin = 'auto';
+      canvas.style.position = 'absolute';
+      canvas.style.inset = '0';
+    }
+    var w = canvas.width = match ? Number(match[1]) : window.innerWidth;
+    var h = canvas.height = match ? Number(match[2]) : window.innerHeight;
+    var discs = [], seed = 11;
+    function rnd() { seed = (seed * 16807) % 2147483647; return seed / 2147483647; }
+    for (var i = 0; i < count; i++) {
+      discs.push({ x: rnd() * w, y: rnd() * h, vx: (rnd() - 0.5) * 8, vy: (rnd() - 0.5) * 8, r: 6 + rnd() * 18,
+                   colour: 'hsla(' + Math.round(rnd() * 360) + ',80%,60%,0.7)' });
+    }
+    var sky = ctx.createLinearGradient(0, 0, w, h);
+    sky.addColorStop(0, '#0b1030');
+    sky.addColorStop(1, '#5b3a57');
+    var begin = 0, start = 0, last = 0, frames = 0, worst = 0, over25 = 0, over50 = 0;
+    function draw(now) {
+      ctx.fillStyle = sky;
+      ctx.fillRect(0, 0, w, h);
+      for (var i = 0; i < discs.length; i++) {
+        var d = discs[i];
+        d.x += d.vx; d.y += d.vy;
+        if (d.x < 0 || d.x > w) d.vx = -d.vx;
+        if (d.y < 0 || d.y > h) d.vy = -d.vy;
+        ctx.fillStyle = d.colour;
+        ctx.beginPath();
+        ctx.arc(d.x, d.y, d.r, 0, Math.PI * 2);
+        ctx.fill();
+      }
+      ctx.fillStyle = '#ffe3a3';
+      ctx.font = 'bold 18px "DejaVu Sans", sans-serif';
+      ctx.fillText(discs.length + ' discs, frame ' + frames, 16, 28);
+      if (!begin) begin = now;
+      if (now - begin >= 3000) {
+        if (!start) {
+          start = last = now;
+        } else {
+          var gap = now - last;
+          worst = Math.max(worst, gap);
+          if (gap > 25) over25++;
+          if (gap > 50) over50++;
+          frames++;
+          last = now;
+        }
+        if (now - start >= 20000) {
+          report('frames', (frames * 1000 / (now - start)).toFixed(1), Math.round(worst), over25, over50, w + 'x' + h);
+          return;
+        }
+      }
+      window.requestAnimationFrame(draw);
+    }
+    window.requestAnimationFrame(draw);
+  }
+
   window.addEventListener('load', function() {
+    if (query.has('frames')) framesBench(Number(query.get('frames')) || 400, query.get('canvas'));
     if (query.has('heavy')) heavy(Number(query.get('heavy')) || 1024);
     // timing: the clock time of the load event, for measuring a navigation from another page.
     if (query.has('timing')) report('game-loaded', Date.now(), query.get('server') || '-');
