@@ -25,6 +25,32 @@ struct App {
   bool shown = false;
 };
 
+// For trying the engine's levers on the bare program: QV_BARE_POLICY=never|always|on-demand sets the hardware
+// acceleration policy, QV_BARE_FEATURES=Name=0,Name=1 turns the engine's features (their identifiers) off or on.
+void ApplyLevers(WebKitSettings* settings) {
+  if (const char* policy = g_getenv("QV_BARE_POLICY")) {
+    const bool never = std::strcmp(policy, "never") == 0, always = std::strcmp(policy, "always") == 0;
+    webkit_settings_set_hardware_acceleration_policy(settings, never    ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
+                                                               : always ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                                                        : WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND);
+  }
+  const char* features = g_getenv("QV_BARE_FEATURES");
+  if (!features) return;
+  WebKitFeatureList* all = webkit_settings_get_all_features();
+  gchar** pairs = g_strsplit(features, ",", -1);
+  for (gchar** pair = pairs; *pair; ++pair) {
+    gchar** parts = g_strsplit(*pair, "=", 2);
+    for (gsize i = 0; parts[0] && parts[1] && i < webkit_feature_list_get_length(all); ++i) {
+      WebKitFeature* feature = webkit_feature_list_get(all, i);
+      if (std::strcmp(webkit_feature_get_identifier(feature), parts[0]) == 0)
+        webkit_settings_set_feature_enabled(settings, feature, std::strcmp(parts[1], "0") != 0);
+    }
+    g_strfreev(parts);
+  }
+  g_strfreev(pairs);
+  webkit_feature_list_unref(all);
+}
+
 GtkWidget* NewWindow(const char* instance, int width, int height, WebKitWebView** view, WebKitWebContext* context) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -32,6 +58,7 @@ GtkWidget* NewWindow(const char* instance, int width, int height, WebKitWebView*
   G_GNUC_END_IGNORE_DEPRECATIONS
   gtk_window_set_default_size(GTK_WINDOW(window), width, height);
   *view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+  ApplyLevers(webkit_web_view_get_settings(*view));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(*view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   return window;
