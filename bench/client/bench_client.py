@@ -8,7 +8,8 @@
            the bare program (its login view stays loaded) and, when `chromium` is on PATH, Chromium in app mode with
            the login page and the game each in an app window; goal <= 0.4x Chromium. QV_BEFORE_DIST=<program
            folder> adds a client from another build (for a before/after comparison in the same run). PSS moves with
-           whatever else maps the same libraries, so the anonymous and shared part is reported too.
+           whatever else maps the same libraries, so the anonymous and shared part is reported too. `start` takes
+           QV_BEFORE_DIST as well.
   frames   the canvas stand-in game (QV_FRAMES_DISCS discs, 400 by default, on a QV_FRAMES_CANVAS canvas,
            1280x720 by default, or "full") in the maximized game window: frames per second over 20 s, the worst gap
            and the gaps over 25 and 50 ms, against the bare program and Chromium in app mode
@@ -108,10 +109,22 @@ def measure_start(s, runs):
     bare_cmd = [s.first_frame, "bare_browser", s.bare, "--cert", s.cert, s.login_url]
     for cmd in (client_cmd, bare_cmd):  # warm the file cache and the client's data folder
         qvtest.run(*cmd, timeout=120)
-    client, bare = [], []
+    before_cmd = None
+    if os.environ.get("QV_BEFORE_DIST"):
+        before = os.path.join(s.folder, "before")
+        shutil.copytree(os.environ["QV_BEFORE_DIST"], before, dirs_exist_ok=True)
+        shutil.copy(os.path.join(s.folder, "config.ini"), before)
+        before_cmd = [s.first_frame, "Game_login", os.path.join(before, "quellvarn")]
+        qvtest.run(*before_cmd, timeout=120)
+    client, bare, earlier = [], [], []
     for _ in range(runs):
         client.append(float(qvtest.run(*client_cmd, timeout=120).stdout))
         bare.append(float(qvtest.run(*bare_cmd, timeout=120).stdout))
+        if before_cmd:
+            earlier.append(float(qvtest.run(*before_cmd, timeout=120).stdout))
+    if earlier:
+        report("start", runs, client, earlier, "ms", "before")
+        print("  before: " + " ".join("%.0f" % v for v in earlier))
     return client, bare, "ms"
 
 
