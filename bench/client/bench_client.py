@@ -12,7 +12,8 @@
            QV_BEFORE_DIST as well.
   frames   the canvas stand-in game (QV_FRAMES_DISCS discs, 400 by default, on a QV_FRAMES_CANVAS canvas,
            1280x720 by default, or "full") in the maximized game window: frames per second over 20 s, the worst gap
-           and the gaps over 25 and 50 ms, against the bare program and Chromium in app mode
+           and the gaps over 25 and 50 ms, and the CPU time of all processes per frame, against the bare program and
+           Chromium in app mode
   heavy    a game that keeps about 1 GB of live script data and draws its canvas at the display rate: frames per
            second, the worst gap between frames and the gaps over 50 ms in 20 s of play, the client (its memory
            limit and cleanup thresholds) against the bare program (the engine's own memory-pressure defaults);
@@ -64,6 +65,19 @@ class Setup:
 
 
 descendants = clientrig.descendants
+
+
+def cpu_seconds(pids):
+    """User and system time of the processes (those still running), in seconds."""
+    total = 0
+    for pid in pids:
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        total += int(fields[11]) + int(fields[12])  # utime, stime
+    return total / os.sysconf("SC_CLK_TCK")
 
 
 def pss_kib(pids, fields=("Pss",)):
@@ -215,10 +229,17 @@ def measure_frames(s, runs, discs, canvas):
         results["chromium"] = []
 
     def watch(proc, mark, name):
-        found = s.demo.wait_report("frames", mark=mark, timeout=120)
+        # CPU time of the whole process tree over the measured 20 s, per frame: a figure that moves less with what
+        # else runs on the machine than the frame rate does.
+        if not s.demo.wait_report("frames-begin", mark=mark, timeout=120):
+            raise RuntimeError("the canvas game did not start (%s)" % name)
+        cpu0 = cpu_seconds(descendants(proc.pid))
+        found = s.demo.wait_report("frames", mark=mark, timeout=60)
         if not found:
             raise RuntimeError("the canvas game did not report (%s)" % name)
-        results[name].append((float(found[1]), float(found[2]), int(found[3]), int(found[4])))
+        cpu = cpu_seconds(descendants(proc.pid)) - cpu0
+        fps = float(found[1])
+        results[name].append((fps, float(found[2]), int(found[3]), int(found[4]), cpu * 1000.0 / max(1.0, fps * 20)))
 
     def one(args, name):
         mark = s.demo.mark()
@@ -345,10 +366,13 @@ def main():
     if what == "frames":
         fps = {name: statistics.median(v[0] for v in values) for name, values in results.items()}
         for name, values in results.items():
-            print("frames, %s: median of %d: %.1f frames/s, worst gap %.0f ms, gaps over 25 ms %d, over 50 ms %d"
+            print("frames, %s: median of %d: %.1f frames/s, worst gap %.0f ms, gaps over 25 ms %d, over 50 ms %d, "
+                  "CPU %.1f ms a frame"
                   % (name, runs, fps[name], statistics.median(v[1] for v in values),
-                     statistics.median(v[2] for v in values), statistics.median(v[3] for v in values)))
-            print("  per run (fps/worst ms/over 25/over 50): " + " ".join("%.1f/%.0f/%d/%d" % v for v in values))
+                     statistics.median(v[2] for v in values), statistics.median(v[3] for v in values),
+                     statistics.median(v[4] for v in values)))
+            print("  per run (fps/worst ms/over 25/over 50/CPU ms): "
+                  + " ".join("%.1f/%.0f/%d/%d/%.1f" % v for v in values))
         for name in fps:
             if name != "client":
                 print("frames: client against %s %.2fx (goal: at least 1.00 against chromium)"

@@ -260,7 +260,8 @@
 
   // frames=<discs>[&canvas=<W>x<H>]: a stand-in for a busy canvas game instead of Star Lantern: a gradient, that many
   // moving translucent discs and a line of text every frame, on a canvas of that many pixels centred in the page
-  // (the whole page without canvas=). After 3 s of warming up it watches the frames for 20 s and fetches
+  // (the whole page without canvas=). After 3 s of warming up it fetches /report/frames-begin, watches the frames for
+  // 20 s and fetches
   // /report/frames/<frames per second>/<worst gap ms>/<gaps over 25 ms>/<gaps over 50 ms>/<canvas W>x<H>.
   function framesBench(count, size) {
     game.bench = true;
@@ -304,6 +305,7 @@
       if (now - begin >= 3000) {
         if (!start) {
           start = last = now;
+          report('frames-begin');
         } else {
           var gap = now - last;
           worst = Math.max(worst, gap);
