@@ -43,7 +43,6 @@ std::optional<NavigationRequest> ReadNavigationAction(WebKitNavigationAction* ac
   request.url = std::move(*url);
   request.method = uri_request ? Str(webkit_uri_request_get_http_method(uri_request)) : std::string();
   request.user_gesture = action && webkit_navigation_action_is_user_gesture(action);
-  request.type = action ? webkit_navigation_action_get_navigation_type(action) : WEBKIT_NAVIGATION_TYPE_OTHER;
   request.initiator = InitiatorOf(uri_request);
   return request;
 }
@@ -552,8 +551,7 @@ gboolean BrowserHandler::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecisio
     FrameInfo frame;
     frame.name = action ? Str(webkit_navigation_action_get_frame_name(action)) : std::string();
     frame.is_main = frame.name.empty();
-    bool is_redirect = action && webkit_navigation_action_is_redirect(action);
-    cancel = handler->delegate_->OnBeforeBrowse(view, frame, *request, is_redirect);
+    cancel = handler->delegate_->OnBeforeBrowse(view, frame, *request);
   }
   if (cancel) webkit_policy_decision_ignore(decision);
   else webkit_policy_decision_use(decision);

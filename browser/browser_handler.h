@@ -50,9 +50,8 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
     virtual bool OnBeforePopup(Browser* browser, const NavigationRequest& popup) = 0;
     virtual bool OnAfterCreated(Browser* browser) = 0;
     virtual void OnBeforeClose(Browser* browser) = 0;
-    // True cancels the navigation.  (sync)
-    virtual bool OnBeforeBrowse(Browser* browser, const FrameInfo& frame, const NavigationRequest& request,
-                                bool is_redirect) = 0;
+    // True cancels the navigation (of any frame; redirects included).  (sync)
+    virtual bool OnBeforeBrowse(Browser* browser, const FrameInfo& frame, const NavigationRequest& request) = 0;
     virtual void OnBeforeDownload(Browser* browser, const DownloadItem& item, const std::string& suggested_name,
                                   std::shared_ptr<BeforeDownloadCallback> callback) = 0;  // sync
     virtual void OnDownloadUpdated(Browser* browser, const DownloadItem& item,

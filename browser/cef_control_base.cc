@@ -408,9 +408,8 @@ void CefControlBase::OnBeforeClose(Browser* browser) {
   if (cb_before_close_) Fire(cb_before_close_, browser);
 }
 
-bool CefControlBase::OnBeforeBrowse(Browser* browser, const FrameInfo& frame, const NavigationRequest& request,
-                                    bool is_redirect) {
-  const bool cancel = cb_before_navigate_ ? Fire(cb_before_navigate_, browser, frame, request, is_redirect) : false;
+bool CefControlBase::OnBeforeBrowse(Browser* browser, const FrameInfo& frame, const NavigationRequest& request) {
+  const bool cancel = cb_before_navigate_ ? Fire(cb_before_navigate_, request) : false;
   if (cancel || !frame.is_main || !browser_handler_) return cancel;
   return browser_handler_->LoadAgainOffDisk(browser, request);
 }

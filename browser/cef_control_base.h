@@ -154,8 +154,7 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   bool OnBeforePopup(Browser* browser, const NavigationRequest& popup) override;
   bool OnAfterCreated(Browser* browser) override;
   void OnBeforeClose(Browser* browser) override;
-  bool OnBeforeBrowse(Browser* browser, const FrameInfo& frame, const NavigationRequest& request,
-                      bool is_redirect) override;
+  bool OnBeforeBrowse(Browser* browser, const FrameInfo& frame, const NavigationRequest& request) override;
   void OnBeforeDownload(Browser* browser, const DownloadItem& item, const std::string& suggested_name,
                         std::shared_ptr<BeforeDownloadCallback> callback) override;
   void OnDownloadUpdated(Browser* browser, const DownloadItem& item,
