@@ -9,6 +9,7 @@
 #include "bridge/protocol.h"
 #include "browser/cef_manager.h"
 #include "browser/devtools_window.h"
+#include "browser/widget_placement.h"
 
 namespace comp {
 
@@ -87,80 +88,6 @@ void DeleteBoxed(gpointer data, GClosure*) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------------------------
-// Event value types
-
-DownloadItem::DownloadItem(WebKitDownload* download)
-    : download_(base::GObjectPtr<WebKitDownload>::Retain(download)) {}
-
-std::string DownloadItem::url() const {
-  WebKitURIRequest* request = download_ ? webkit_download_get_request(download_.get()) : nullptr;
-  return request ? Str(webkit_uri_request_get_uri(request)) : std::string();
-}
-
-std::string DownloadItem::full_path() const {
-  return download_ ? Str(webkit_download_get_destination(download_.get())) : std::string();
-}
-
-std::uint64_t DownloadItem::received_bytes() const {
-  return download_ ? webkit_download_get_received_data_length(download_.get()) : 0;
-}
-
-std::uint64_t DownloadItem::total_bytes() const {
-  WebKitURIResponse* response = download_ ? webkit_download_get_response(download_.get()) : nullptr;
-  return response ? webkit_uri_response_get_content_length(response) : 0;
-}
-
-BeforeDownloadCallback::BeforeDownloadCallback(WebKitDownload* download, std::string suggested_name)
-    : download_(base::GObjectPtr<WebKitDownload>::Retain(download)), suggested_name_(std::move(suggested_name)) {}
-
-BeforeDownloadCallback::~BeforeDownloadCallback() { Cancel(); }
-
-void BeforeDownloadCallback::Continue(const std::string& path) {
-  if (answered_ || !download_) return;
-  std::string destination = path;
-  if (!destination.empty() && destination.back() == '/') {
-    // The suggested name comes from the server: keep only its last component.
-    base::GCharPtr base_name(g_path_get_basename(suggested_name_.empty() ? "download" : suggested_name_.c_str()));
-    destination += base_name.get();
-  }
-  if (destination.empty() || !g_path_is_absolute(destination.c_str())) {
-    Cancel();
-    return;
-  }
-  answered_ = true;
-  webkit_download_set_destination(download_.get(), destination.c_str());
-}
-
-void BeforeDownloadCallback::Cancel() {
-  if (answered_ || !download_) return;
-  answered_ = true;
-  webkit_download_cancel(download_.get());
-}
-
-FileDialogCallback::FileDialogCallback(WebKitFileChooserRequest* request)
-    : request_(base::GObjectPtr<WebKitFileChooserRequest>::Retain(request)) {}
-
-FileDialogCallback::~FileDialogCallback() { Cancel(); }
-
-void FileDialogCallback::Continue(int, const std::vector<std::string>& file_paths) {
-  if (answered_ || !request_) return;
-  answered_ = true;
-  std::vector<const char*> files;
-  for (const std::string& path : file_paths) files.push_back(path.c_str());
-  files.push_back(nullptr);
-  webkit_file_chooser_request_select_files(request_.get(), files.data());
-}
-
-void FileDialogCallback::Cancel() {
-  if (answered_ || !request_) return;
-  answered_ = true;
-  webkit_file_chooser_request_cancel(request_.get());
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// BrowserHandler
-
 struct BrowserHandler::Record {
   base::GObjectPtr<WebKitWebView> view;
   std::vector<base::SignalConnection> signals;
@@ -207,61 +134,6 @@ void BrowserHandler::PostToDelegate(F&& f) {
   if (!delegate) return;
   base::ThreadManager::PostWeakTask(base::kUiThreadId, *delegate,
                                     [delegate, f = std::forward<F>(f)]() { f(delegate); });
-}
-
-namespace {
-
-// The window base lays out its controls from the container's size-allocate handler, and GTK drops a resize queued
-// while the container is being allocated: a maximized window would keep its browser at the old size. So the child
-// gets its place at once, exactly as the fixed container would give it.
-void AllocateNow(GtkWidget* container, GtkWidget* child, const ui::Rect& rect) {
-  if (!gtk_widget_get_realized(container) || !gtk_widget_get_visible(child)) return;
-  GtkAllocation box;
-  gtk_widget_get_allocation(container, &box);
-  GtkAllocation want{rect.left, rect.top, std::max(1, rect.width()), std::max(1, rect.height())};
-  if (!gtk_widget_get_has_window(container)) {
-    want.x += box.x;
-    want.y += box.y;
-  }
-  GtkAllocation now;
-  gtk_widget_get_allocation(child, &now);
-  if (now.x == want.x && now.y == want.y && now.width == want.width && now.height == want.height) return;
-  GtkRequisition minimum;
-  gtk_widget_get_preferred_size(child, &minimum, nullptr);
-  gtk_widget_size_allocate(child, &want);
-}
-
-}  // namespace
-
-void BrowserHandler::PlaceWidget(GtkWidget* container, GtkWidget* child, const ui::Rect& rect) {
-  if (!container || !child) return;
-  GtkWidget* parent = gtk_widget_get_parent(child);
-  if (parent && parent != container) {
-    g_object_ref(child);
-    gtk_container_remove(GTK_CONTAINER(parent), child);
-    parent = nullptr;
-    gtk_widget_set_size_request(child, std::max(0, rect.width()), std::max(0, rect.height()));
-    if (GTK_IS_FIXED(container)) {
-      gtk_fixed_put(GTK_FIXED(container), child, rect.left, rect.top);
-    } else if (GTK_IS_LAYOUT(container)) {
-      gtk_layout_put(GTK_LAYOUT(container), child, rect.left, rect.top);
-    } else {
-      gtk_container_add(GTK_CONTAINER(container), child);
-    }
-    g_object_unref(child);
-    return;
-  }
-  gtk_widget_set_size_request(child, std::max(0, rect.width()), std::max(0, rect.height()));
-  if (GTK_IS_FIXED(container)) {
-    if (parent) gtk_fixed_move(GTK_FIXED(container), child, rect.left, rect.top);
-    else gtk_fixed_put(GTK_FIXED(container), child, rect.left, rect.top);
-    AllocateNow(container, child, rect);
-  } else if (GTK_IS_LAYOUT(container)) {
-    if (parent) gtk_layout_move(GTK_LAYOUT(container), child, rect.left, rect.top);
-    else gtk_layout_put(GTK_LAYOUT(container), child, rect.left, rect.top);
-  } else if (!parent) {
-    gtk_container_add(GTK_CONTAINER(container), child);
-  }
 }
 
 void BrowserHandler::SetPageZoom(double zoom) {

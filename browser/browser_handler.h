@@ -133,9 +133,6 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
   // Last "FocusedNodeChanged" value: the page focus is on an editable element.
   bool editable_focus() const { return editable_focus_; }
 
-  // Puts `child` on `container` at rect (container coordinates); moves it there when it is already a child.
-  static void PlaceWidget(GtkWidget* container, GtkWidget* child, const ui::Rect& rect);
-
   // For the before-context-menu event: appends an item whose activation reaches the context-menu-command event
   // with `command_id`.
   static void AppendContextMenuCommand(WebKitContextMenu* model, const std::string& label, int command_id);
