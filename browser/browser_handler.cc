@@ -130,10 +130,11 @@ bool BrowserHandler::IsCreatingBrowser() const {
 
 template <typename F>
 void BrowserHandler::PostToDelegate(F&& f) {
-  HandlerDelegate* delegate = delegate_;
-  if (!delegate) return;
-  base::ThreadManager::PostWeakTask(base::kUiThreadId, *delegate,
-                                    [delegate, f = std::forward<F>(f)]() { f(delegate); });
+  if (!delegate_) return;
+  base::ThreadManager::PostTask(base::kUiThreadId, [weak = weak_from_this(), f = std::forward<F>(f)]() {
+    auto handler = weak.lock();
+    if (handler && handler->delegate_) f(handler->delegate_);
+  });
 }
 
 void BrowserHandler::SetPageZoom(double zoom) {
@@ -183,10 +184,6 @@ bool BrowserHandler::CreateBrowser(const ui::Rect& rect) {
   webkit_web_view_set_zoom_level(record->view.get(), page_zoom_ * player_zoom_);
   ConnectSignals(*record);
   GtkWidget* widget = GTK_WIDGET(record->view.get());
-  // Geometry set while the window was hidden is not measured again when it shows: measure on every map.
-  record->signals.emplace_back(widget, g_signal_connect(widget, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) {
-                                 gtk_widget_queue_resize(w);
-                               }), nullptr));
   if (host_window_) PlaceWidget(host_window_, widget, rect);
   gtk_widget_show(widget);
   base::GObjectPtr<WebKitWebView> view = record->view;
@@ -200,32 +197,39 @@ bool BrowserHandler::CreateBrowser(const ui::Rect& rect) {
 }
 
 void BrowserHandler::ConnectSignals(Record& record) {
-  WebKitWebView* view = record.view.get();
-  auto connect = [&](const char* signal, GCallback callback) {
-    record.signals.emplace_back(view, g_signal_connect(view, signal, callback, this));
-  };
-  connect("create", G_CALLBACK(OnCreate));
-  connect("decide-policy", G_CALLBACK(OnDecidePolicy));
-  connect("load-changed", G_CALLBACK(OnLoadChanged));
-  connect("load-failed", G_CALLBACK(OnLoadFailed));
-  connect("notify::uri", G_CALLBACK(OnUriChanged));
-  connect("notify::title", G_CALLBACK(OnTitleChanged));
-  connect("notify::is-loading", G_CALLBACK(OnIsLoadingChanged));
-  connect("script-dialog", G_CALLBACK(OnScriptDialog));
-  connect("context-menu", G_CALLBACK(OnContextMenu));
-  connect("run-file-chooser", G_CALLBACK(OnRunFileChooser));
-  connect("user-message-received", G_CALLBACK(OnUserMessage));
-  connect("authenticate", G_CALLBACK(OnAuthenticate));
-  connect("load-failed-with-tls-errors", G_CALLBACK(OnTlsErrors));
-  connect("enter-fullscreen", G_CALLBACK(OnFullscreen));
-  connect("leave-fullscreen", G_CALLBACK(OnFullscreen));
-  connect("permission-request", G_CALLBACK(OnPermissionRequest));
-  connect("scroll-event", G_CALLBACK(OnScroll));
-  connect("destroy", G_CALLBACK(OnViewDestroyed));
-  connect("load-failed-with-tls-errors", G_CALLBACK(OnLoadFailedWithTlsErrors));
-  connect("web-process-terminated", G_CALLBACK(OnWebProcessTerminated));
   // Not connected on purpose: "close" (a page's window.close() does not close the control's browser), key events
-  // (none is handled).
+  // (none is handled). Handlers of one signal run in the order listed.
+  static const struct {
+    const char* signal;
+    GCallback handler;
+  } kViewSignals[] = {
+      {"create", G_CALLBACK(OnCreate)},
+      {"decide-policy", G_CALLBACK(OnDecidePolicy)},
+      {"load-changed", G_CALLBACK(OnLoadChanged)},
+      {"load-failed", G_CALLBACK(OnLoadFailed)},
+      {"notify::uri", G_CALLBACK(OnUriChanged)},
+      {"notify::title", G_CALLBACK(OnTitleChanged)},
+      {"notify::is-loading", G_CALLBACK(OnIsLoadingChanged)},
+      {"script-dialog", G_CALLBACK(OnScriptDialog)},
+      {"context-menu", G_CALLBACK(OnContextMenu)},
+      {"run-file-chooser", G_CALLBACK(OnRunFileChooser)},
+      {"user-message-received", G_CALLBACK(OnUserMessage)},
+      {"authenticate", G_CALLBACK(OnAuthenticate)},
+      // A certificate trusted before gets one more try; any other fails with the client's page.
+      {"load-failed-with-tls-errors", G_CALLBACK(OnTlsErrors)},
+      {"load-failed-with-tls-errors", G_CALLBACK(OnLoadFailedWithTlsErrors)},
+      {"enter-fullscreen", G_CALLBACK(OnFullscreen)},
+      {"leave-fullscreen", G_CALLBACK(OnFullscreen)},
+      {"permission-request", G_CALLBACK(OnPermissionRequest)},
+      {"scroll-event", G_CALLBACK(OnScroll)},
+      {"map", G_CALLBACK(OnMapped)},
+      {"destroy", G_CALLBACK(OnViewDestroyed)},
+      {"web-process-terminated", G_CALLBACK(OnWebProcessTerminated)},
+  };
+  WebKitWebView* view = record.view.get();
+  for (const auto& [signal, handler] : kViewSignals) {
+    record.signals.emplace_back(view, g_signal_connect(view, signal, handler, this));
+  }
 }
 
 void BrowserHandler::RunAfterCreated(Browser* browser) {
@@ -656,6 +660,11 @@ gboolean BrowserHandler::OnScroll(GtkWidget* view, GdkEventScroll* event, gpoint
   if (direction == 0) return FALSE;
   auto guard = handler->weak_from_this().lock();
   return handler->delegate_->OnZoomWheel(WEBKIT_WEB_VIEW(view), direction);
+}
+
+void BrowserHandler::OnMapped(GtkWidget* view, gpointer) {
+  // Geometry set while the window was hidden is not measured again when it shows: measure on every map.
+  gtk_widget_queue_resize(view);
 }
 
 void BrowserHandler::OnViewDestroyed(GtkWidget* view, gpointer self) {

@@ -3,8 +3,8 @@
 // console) and relays events to the control through HandlerDelegate.
 //
 // WebKitGTK emits its signals on the UI thread. Events whose answer the engine waits for are answered inside the
-// signal handler; the others are posted to the UI thread bound weakly to the delegate, so a control that is gone by
-// then gets nothing. The handler is held by shared_ptr: each posted after-created and before-close step keeps it
+// signal handler; the others are posted to the UI thread bound weakly to the handler, and reach the delegate the
+// handler has when they run: a control that detached itself (SetDelegate(nullptr)) by then gets nothing. The handler is held by shared_ptr: each posted after-created and before-close step keeps it
 // alive, as a live browser keeps its client alive, so the live-browser count is always lowered again.
 #pragma once
 
@@ -30,9 +30,10 @@ class DevToolsWindow;
 class BrowserHandler : public base::SupportWeakCallback, public std::enable_shared_from_this<BrowserHandler> {
  public:
   // The control side. Methods marked (sync) run inside the engine's signal and their answer goes to the engine;
-  // the others run in posted tasks.
-  class HandlerDelegate : public base::SupportWeakCallback {
+  // the others run in posted tasks. A delegate detaches itself with SetDelegate(nullptr) before it goes.
+  class HandlerDelegate {
    public:
+    virtual ~HandlerDelegate() = default;
     virtual void RefreshBrowserPosition() = 0;
     virtual void OnBeforeContextMenu(Browser* browser, const ContextMenuParams& params,
                                      WebKitContextMenu* model) = 0;  // sync
@@ -175,6 +176,7 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
   static gboolean OnFullscreen(WebKitWebView* view, gpointer self);
   static gboolean OnPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
   static gboolean OnScroll(GtkWidget* view, GdkEventScroll* event, gpointer self);
+  static void OnMapped(GtkWidget* view, gpointer self);
   static void OnViewDestroyed(GtkWidget* view, gpointer self);
   static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
   static gboolean OnDecideDestination(WebKitDownload* download, const char* suggested_name, gpointer self);

@@ -134,12 +134,6 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   void AttachZoomWheel(OnZoomWheelEvent cb) override { cb_zoom_wheel_ = std::move(cb); }                       // sync
 
  protected:
-  // Weak binding to this control (both bases carry a flag; this one is the handler's view of the control).
-  template <typename F>
-  auto ToWeakControlCallback(F&& f) const {
-    return static_cast<const BrowserHandler::HandlerDelegate&>(*this).ToWeakCallback(std::forward<F>(f));
-  }
-
   // BrowserHandler::HandlerDelegate
   void OnBeforeContextMenu(Browser* browser, const ContextMenuParams& params, WebKitContextMenu* model) override;
   bool OnContextMenuCommand(Browser* browser, const ContextMenuParams& params, int command_id,

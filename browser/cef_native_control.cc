@@ -133,7 +133,7 @@ bool CefNativeControl::AttachDevTools(ui::Control*) {
     devtools_attached_ = true;
     FireDevToolsVisibility(true);
   } else if (browser_handler_) {
-    browser_handler_->AddAfterCreatedTask(ToWeakControlCallback([this]() { AttachDevTools(nullptr); }));
+    browser_handler_->AddAfterCreatedTask(ToWeakCallback([this]() { AttachDevTools(nullptr); }));
   }
   return true;
 }
