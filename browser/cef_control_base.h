@@ -1,6 +1,10 @@
 // The common base of the browser control: event callables, navigation operations, the page bridge, and the
 // handler's delegate interface turned into event calls.
 //
+// The control has one event surface, its Attach* operations: the windows use those of BrowserView, the others
+// complete the browser control's event set for any other holder. The handler's delegate interface is a protected
+// base: only the control's own handler calls it.
+//
 // Events marked "sync" in the attach operations run inside the engine's signal, while the engine waits for the
 // answer; the others run in tasks posted to the UI thread that are dropped once the control is gone.
 #pragma once
@@ -45,7 +49,7 @@ using OnDevToolsVisibilityChangeEvent = std::function<void(bool visible)>;
 // True when two main-frame addresses name different documents: they differ once each is cut before its first "#".
 bool MainUrlDiffers(const std::string& old_url, const std::string& new_url);
 
-class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegate, public BrowserView {
+class CefControlBase : public ui::Control, protected BrowserHandler::HandlerDelegate, public BrowserView {
  public:
   CefControlBase();
   ~CefControlBase() override;
