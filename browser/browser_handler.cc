@@ -1,3 +1,7 @@
+// The handler's signal handling: one named handler per signal of the view, connected from the table in
+// ConnectSignals. It stays one file of about 700 lines because every handler works on the same per-view Record and
+// posts through the same delegate step; the event value types are in browser_types.cc, the widget's placement in
+// widget_placement.cc.
 #include "browser/browser_handler.h"
 
 #include <algorithm>
