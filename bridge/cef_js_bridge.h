@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "base/weak_callback.h"
+#include "bridge/native_function.h"
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitUserMessage WebKitUserMessage;
@@ -32,11 +33,6 @@ using BrowserId = std::uint64_t;
 // Frame id for CallJSFunction meaning the browser's main frame.
 inline constexpr std::int64_t kMainFrameId = -1;
 
-// Completion of a native function: (error flag, result JSON text, UTF-8). Only its first call counts; call it on
-// the UI thread (at once or later). After the bridge is gone it does nothing.
-using NativeCompletion = std::function<void(bool error, const std::string& result_json)>;
-// A function page script can call by name: (parameter JSON text, UTF-8; completion).
-using NativeFunction = std::function<void(const std::string& params_json, NativeCompletion done)>;
 // Receives the result JSON text of a native -> page call.
 using NativeResultCallback = std::function<void(const std::string& result_json)>;
 

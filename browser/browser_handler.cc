@@ -1,3 +1,7 @@
+// The handler's signal handling: one named handler per signal of the view, connected from the table in
+// ConnectSignals. It stays one file of about 700 lines because every handler works on the same per-view Record and
+// posts through the same delegate step; the event value types are in browser_types.cc, the widget's placement in
+// widget_placement.cc.
 #include "browser/browser_handler.h"
 
 #include <algorithm>
@@ -9,6 +13,7 @@
 #include "bridge/protocol.h"
 #include "browser/cef_manager.h"
 #include "browser/devtools_window.h"
+#include "browser/widget_placement.h"
 
 namespace comp {
 
@@ -43,7 +48,6 @@ std::optional<NavigationRequest> ReadNavigationAction(WebKitNavigationAction* ac
   request.url = std::move(*url);
   request.method = uri_request ? Str(webkit_uri_request_get_http_method(uri_request)) : std::string();
   request.user_gesture = action && webkit_navigation_action_is_user_gesture(action);
-  request.type = action ? webkit_navigation_action_get_navigation_type(action) : WEBKIT_NAVIGATION_TYPE_OTHER;
   request.initiator = InitiatorOf(uri_request);
   return request;
 }
@@ -88,80 +92,6 @@ void DeleteBoxed(gpointer data, GClosure*) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------------------------
-// Event value types
-
-DownloadItem::DownloadItem(WebKitDownload* download)
-    : download_(base::GObjectPtr<WebKitDownload>::Retain(download)) {}
-
-std::string DownloadItem::url() const {
-  WebKitURIRequest* request = download_ ? webkit_download_get_request(download_.get()) : nullptr;
-  return request ? Str(webkit_uri_request_get_uri(request)) : std::string();
-}
-
-std::string DownloadItem::full_path() const {
-  return download_ ? Str(webkit_download_get_destination(download_.get())) : std::string();
-}
-
-std::uint64_t DownloadItem::received_bytes() const {
-  return download_ ? webkit_download_get_received_data_length(download_.get()) : 0;
-}
-
-std::uint64_t DownloadItem::total_bytes() const {
-  WebKitURIResponse* response = download_ ? webkit_download_get_response(download_.get()) : nullptr;
-  return response ? webkit_uri_response_get_content_length(response) : 0;
-}
-
-BeforeDownloadCallback::BeforeDownloadCallback(WebKitDownload* download, std::string suggested_name)
-    : download_(base::GObjectPtr<WebKitDownload>::Retain(download)), suggested_name_(std::move(suggested_name)) {}
-
-BeforeDownloadCallback::~BeforeDownloadCallback() { Cancel(); }
-
-void BeforeDownloadCallback::Continue(const std::string& path) {
-  if (answered_ || !download_) return;
-  std::string destination = path;
-  if (!destination.empty() && destination.back() == '/') {
-    // The suggested name comes from the server: keep only its last component.
-    base::GCharPtr base_name(g_path_get_basename(suggested_name_.empty() ? "download" : suggested_name_.c_str()));
-    destination += base_name.get();
-  }
-  if (destination.empty() || !g_path_is_absolute(destination.c_str())) {
-    Cancel();
-    return;
-  }
-  answered_ = true;
-  webkit_download_set_destination(download_.get(), destination.c_str());
-}
-
-void BeforeDownloadCallback::Cancel() {
-  if (answered_ || !download_) return;
-  answered_ = true;
-  webkit_download_cancel(download_.get());
-}
-
-FileDialogCallback::FileDialogCallback(WebKitFileChooserRequest* request)
-    : request_(base::GObjectPtr<WebKitFileChooserRequest>::Retain(request)) {}
-
-FileDialogCallback::~FileDialogCallback() { Cancel(); }
-
-void FileDialogCallback::Continue(int, const std::vector<std::string>& file_paths) {
-  if (answered_ || !request_) return;
-  answered_ = true;
-  std::vector<const char*> files;
-  for (const std::string& path : file_paths) files.push_back(path.c_str());
-  files.push_back(nullptr);
-  webkit_file_chooser_request_select_files(request_.get(), files.data());
-}
-
-void FileDialogCallback::Cancel() {
-  if (answered_ || !request_) return;
-  answered_ = true;
-  webkit_file_chooser_request_cancel(request_.get());
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// BrowserHandler
-
 struct BrowserHandler::Record {
   base::GObjectPtr<WebKitWebView> view;
   std::vector<base::SignalConnection> signals;
@@ -204,65 +134,11 @@ bool BrowserHandler::IsCreatingBrowser() const {
 
 template <typename F>
 void BrowserHandler::PostToDelegate(F&& f) {
-  HandlerDelegate* delegate = delegate_;
-  if (!delegate) return;
-  base::ThreadManager::PostWeakTask(base::kUiThreadId, *delegate,
-                                    [delegate, f = std::forward<F>(f)]() { f(delegate); });
-}
-
-namespace {
-
-// The window base lays out its controls from the container's size-allocate handler, and GTK drops a resize queued
-// while the container is being allocated: a maximized window would keep its browser at the old size. So the child
-// gets its place at once, exactly as the fixed container would give it.
-void AllocateNow(GtkWidget* container, GtkWidget* child, const ui::Rect& rect) {
-  if (!gtk_widget_get_realized(container) || !gtk_widget_get_visible(child)) return;
-  GtkAllocation box;
-  gtk_widget_get_allocation(container, &box);
-  GtkAllocation want{rect.left, rect.top, std::max(1, rect.width()), std::max(1, rect.height())};
-  if (!gtk_widget_get_has_window(container)) {
-    want.x += box.x;
-    want.y += box.y;
-  }
-  GtkAllocation now;
-  gtk_widget_get_allocation(child, &now);
-  if (now.x == want.x && now.y == want.y && now.width == want.width && now.height == want.height) return;
-  GtkRequisition minimum;
-  gtk_widget_get_preferred_size(child, &minimum, nullptr);
-  gtk_widget_size_allocate(child, &want);
-}
-
-}  // namespace
-
-void BrowserHandler::PlaceWidget(GtkWidget* container, GtkWidget* child, const ui::Rect& rect) {
-  if (!container || !child) return;
-  GtkWidget* parent = gtk_widget_get_parent(child);
-  if (parent && parent != container) {
-    g_object_ref(child);
-    gtk_container_remove(GTK_CONTAINER(parent), child);
-    parent = nullptr;
-    gtk_widget_set_size_request(child, std::max(0, rect.width()), std::max(0, rect.height()));
-    if (GTK_IS_FIXED(container)) {
-      gtk_fixed_put(GTK_FIXED(container), child, rect.left, rect.top);
-    } else if (GTK_IS_LAYOUT(container)) {
-      gtk_layout_put(GTK_LAYOUT(container), child, rect.left, rect.top);
-    } else {
-      gtk_container_add(GTK_CONTAINER(container), child);
-    }
-    g_object_unref(child);
-    return;
-  }
-  gtk_widget_set_size_request(child, std::max(0, rect.width()), std::max(0, rect.height()));
-  if (GTK_IS_FIXED(container)) {
-    if (parent) gtk_fixed_move(GTK_FIXED(container), child, rect.left, rect.top);
-    else gtk_fixed_put(GTK_FIXED(container), child, rect.left, rect.top);
-    AllocateNow(container, child, rect);
-  } else if (GTK_IS_LAYOUT(container)) {
-    if (parent) gtk_layout_move(GTK_LAYOUT(container), child, rect.left, rect.top);
-    else gtk_layout_put(GTK_LAYOUT(container), child, rect.left, rect.top);
-  } else if (!parent) {
-    gtk_container_add(GTK_CONTAINER(container), child);
-  }
+  if (!delegate_) return;
+  base::ThreadManager::PostTask(base::kUiThreadId, [weak = weak_from_this(), f = std::forward<F>(f)]() {
+    auto handler = weak.lock();
+    if (handler && handler->delegate_) f(handler->delegate_);
+  });
 }
 
 void BrowserHandler::SetPageZoom(double zoom) {
@@ -312,10 +188,6 @@ bool BrowserHandler::CreateBrowser(const ui::Rect& rect) {
   webkit_web_view_set_zoom_level(record->view.get(), page_zoom_ * player_zoom_);
   ConnectSignals(*record);
   GtkWidget* widget = GTK_WIDGET(record->view.get());
-  // Geometry set while the window was hidden is not measured again when it shows: measure on every map.
-  record->signals.emplace_back(widget, g_signal_connect(widget, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) {
-                                 gtk_widget_queue_resize(w);
-                               }), nullptr));
   if (host_window_) PlaceWidget(host_window_, widget, rect);
   gtk_widget_show(widget);
   base::GObjectPtr<WebKitWebView> view = record->view;
@@ -329,32 +201,39 @@ bool BrowserHandler::CreateBrowser(const ui::Rect& rect) {
 }
 
 void BrowserHandler::ConnectSignals(Record& record) {
-  WebKitWebView* view = record.view.get();
-  auto connect = [&](const char* signal, GCallback callback) {
-    record.signals.emplace_back(view, g_signal_connect(view, signal, callback, this));
-  };
-  connect("create", G_CALLBACK(OnCreate));
-  connect("decide-policy", G_CALLBACK(OnDecidePolicy));
-  connect("load-changed", G_CALLBACK(OnLoadChanged));
-  connect("load-failed", G_CALLBACK(OnLoadFailed));
-  connect("notify::uri", G_CALLBACK(OnUriChanged));
-  connect("notify::title", G_CALLBACK(OnTitleChanged));
-  connect("notify::is-loading", G_CALLBACK(OnIsLoadingChanged));
-  connect("script-dialog", G_CALLBACK(OnScriptDialog));
-  connect("context-menu", G_CALLBACK(OnContextMenu));
-  connect("run-file-chooser", G_CALLBACK(OnRunFileChooser));
-  connect("user-message-received", G_CALLBACK(OnUserMessage));
-  connect("authenticate", G_CALLBACK(OnAuthenticate));
-  connect("load-failed-with-tls-errors", G_CALLBACK(OnTlsErrors));
-  connect("enter-fullscreen", G_CALLBACK(OnFullscreen));
-  connect("leave-fullscreen", G_CALLBACK(OnFullscreen));
-  connect("permission-request", G_CALLBACK(OnPermissionRequest));
-  connect("scroll-event", G_CALLBACK(OnScroll));
-  connect("destroy", G_CALLBACK(OnViewDestroyed));
-  connect("load-failed-with-tls-errors", G_CALLBACK(OnLoadFailedWithTlsErrors));
-  connect("web-process-terminated", G_CALLBACK(OnWebProcessTerminated));
   // Not connected on purpose: "close" (a page's window.close() does not close the control's browser), key events
-  // (none is handled).
+  // (none is handled). Handlers of one signal run in the order listed.
+  static const struct {
+    const char* signal;
+    GCallback handler;
+  } kViewSignals[] = {
+      {"create", G_CALLBACK(OnCreate)},
+      {"decide-policy", G_CALLBACK(OnDecidePolicy)},
+      {"load-changed", G_CALLBACK(OnLoadChanged)},
+      {"load-failed", G_CALLBACK(OnLoadFailed)},
+      {"notify::uri", G_CALLBACK(OnUriChanged)},
+      {"notify::title", G_CALLBACK(OnTitleChanged)},
+      {"notify::is-loading", G_CALLBACK(OnIsLoadingChanged)},
+      {"script-dialog", G_CALLBACK(OnScriptDialog)},
+      {"context-menu", G_CALLBACK(OnContextMenu)},
+      {"run-file-chooser", G_CALLBACK(OnRunFileChooser)},
+      {"user-message-received", G_CALLBACK(OnUserMessage)},
+      {"authenticate", G_CALLBACK(OnAuthenticate)},
+      // A certificate trusted before gets one more try; any other fails with the client's page.
+      {"load-failed-with-tls-errors", G_CALLBACK(OnTlsErrors)},
+      {"load-failed-with-tls-errors", G_CALLBACK(OnLoadFailedWithTlsErrors)},
+      {"enter-fullscreen", G_CALLBACK(OnFullscreen)},
+      {"leave-fullscreen", G_CALLBACK(OnFullscreen)},
+      {"permission-request", G_CALLBACK(OnPermissionRequest)},
+      {"scroll-event", G_CALLBACK(OnScroll)},
+      {"map", G_CALLBACK(OnMapped)},
+      {"destroy", G_CALLBACK(OnViewDestroyed)},
+      {"web-process-terminated", G_CALLBACK(OnWebProcessTerminated)},
+  };
+  WebKitWebView* view = record.view.get();
+  for (const auto& [signal, handler] : kViewSignals) {
+    record.signals.emplace_back(view, g_signal_connect(view, signal, handler, this));
+  }
 }
 
 void BrowserHandler::RunAfterCreated(Browser* browser) {
@@ -552,8 +431,7 @@ gboolean BrowserHandler::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecisio
     FrameInfo frame;
     frame.name = action ? Str(webkit_navigation_action_get_frame_name(action)) : std::string();
     frame.is_main = frame.name.empty();
-    bool is_redirect = action && webkit_navigation_action_is_redirect(action);
-    cancel = handler->delegate_->OnBeforeBrowse(view, frame, *request, is_redirect);
+    cancel = handler->delegate_->OnBeforeBrowse(view, frame, *request);
   }
   if (cancel) webkit_policy_decision_ignore(decision);
   else webkit_policy_decision_use(decision);
@@ -786,6 +664,11 @@ gboolean BrowserHandler::OnScroll(GtkWidget* view, GdkEventScroll* event, gpoint
   if (direction == 0) return FALSE;
   auto guard = handler->weak_from_this().lock();
   return handler->delegate_->OnZoomWheel(WEBKIT_WEB_VIEW(view), direction);
+}
+
+void BrowserHandler::OnMapped(GtkWidget* view, gpointer) {
+  // Geometry set while the window was hidden is not measured again when it shows: measure on every map.
+  gtk_widget_queue_resize(view);
 }
 
 void BrowserHandler::OnViewDestroyed(GtkWidget* view, gpointer self) {

@@ -3,8 +3,8 @@
 // console) and relays events to the control through HandlerDelegate.
 //
 // WebKitGTK emits its signals on the UI thread. Events whose answer the engine waits for are answered inside the
-// signal handler; the others are posted to the UI thread bound weakly to the delegate, so a control that is gone by
-// then gets nothing. The handler is held by shared_ptr: each posted after-created and before-close step keeps it
+// signal handler; the others are posted to the UI thread bound weakly to the handler, and reach the delegate the
+// handler has when they run: a control that detached itself (SetDelegate(nullptr)) by then gets nothing. The handler is held by shared_ptr: each posted after-created and before-close step keeps it
 // alive, as a live browser keeps its client alive, so the live-browser count is always lowered again.
 #pragma once
 
@@ -30,9 +30,10 @@ class DevToolsWindow;
 class BrowserHandler : public base::SupportWeakCallback, public std::enable_shared_from_this<BrowserHandler> {
  public:
   // The control side. Methods marked (sync) run inside the engine's signal and their answer goes to the engine;
-  // the others run in posted tasks.
-  class HandlerDelegate : public base::SupportWeakCallback {
+  // the others run in posted tasks. A delegate detaches itself with SetDelegate(nullptr) before it goes.
+  class HandlerDelegate {
    public:
+    virtual ~HandlerDelegate() = default;
     virtual void RefreshBrowserPosition() = 0;
     virtual void OnBeforeContextMenu(Browser* browser, const ContextMenuParams& params,
                                      WebKitContextMenu* model) = 0;  // sync
@@ -50,9 +51,8 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
     virtual bool OnBeforePopup(Browser* browser, const NavigationRequest& popup) = 0;
     virtual bool OnAfterCreated(Browser* browser) = 0;
     virtual void OnBeforeClose(Browser* browser) = 0;
-    // True cancels the navigation.  (sync)
-    virtual bool OnBeforeBrowse(Browser* browser, const FrameInfo& frame, const NavigationRequest& request,
-                                bool is_redirect) = 0;
+    // True cancels the navigation (of any frame; redirects included).  (sync)
+    virtual bool OnBeforeBrowse(Browser* browser, const FrameInfo& frame, const NavigationRequest& request) = 0;
     virtual void OnBeforeDownload(Browser* browser, const DownloadItem& item, const std::string& suggested_name,
                                   std::shared_ptr<BeforeDownloadCallback> callback) = 0;  // sync
     virtual void OnDownloadUpdated(Browser* browser, const DownloadItem& item,
@@ -134,9 +134,6 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
   // Last "FocusedNodeChanged" value: the page focus is on an editable element.
   bool editable_focus() const { return editable_focus_; }
 
-  // Puts `child` on `container` at rect (container coordinates); moves it there when it is already a child.
-  static void PlaceWidget(GtkWidget* container, GtkWidget* child, const ui::Rect& rect);
-
   // For the before-context-menu event: appends an item whose activation reaches the context-menu-command event
   // with `command_id`.
   static void AppendContextMenuCommand(WebKitContextMenu* model, const std::string& label, int command_id);
@@ -179,6 +176,7 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
   static gboolean OnFullscreen(WebKitWebView* view, gpointer self);
   static gboolean OnPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
   static gboolean OnScroll(GtkWidget* view, GdkEventScroll* event, gpointer self);
+  static void OnMapped(GtkWidget* view, gpointer self);
   static void OnViewDestroyed(GtkWidget* view, gpointer self);
   static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
   static gboolean OnDecideDestination(WebKitDownload* download, const char* suggested_name, gpointer self);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/gobject_ptr.h"
+#include "browser/navigation_request.h"
 
 namespace comp {
 
@@ -26,18 +27,6 @@ inline constexpr std::size_t kMaxAddressLength = 2 * 1024 * 1024;
 struct FrameInfo {
   bool is_main = true;
   std::string name;
-};
-
-// A navigation about to happen (before-navigate), or a pop-up that a page asks for (link-click: `url` is its
-// target address).
-struct NavigationRequest {
-  std::string url;
-  std::string method;
-  bool user_gesture = false;
-  WebKitNavigationType type = WEBKIT_NAVIGATION_TYPE_OTHER;
-  // The address of the document that started it: the request's referrer, which a page can shorten or withhold but
-  // not forge. Empty when unknown (the page asked for no referrer; the client's own loads).
-  std::string initiator;
 };
 
 // What was under the mouse when the context menu was asked for (before-context-menu, context-menu-command).

@@ -1,6 +1,7 @@
 // What a window uses of a browser: the navigation operations, mute, the page bridge's registration and the events
 // the windows attach. The browser control implements it; the windows' rules see only this, so that tests drive
-// them with a view of their own.
+// them with a view of their own. Plain standard types only: code that holds a BrowserView needs no engine or
+// toolkit header and links no engine library (the qv_browser_view target).
 //
 // Events marked "sync" run while the engine waits for the answer; the others run in tasks on the UI thread.
 #pragma once
@@ -8,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "bridge/cef_js_bridge.h"
-#include "browser/browser_types.h"
+#include "bridge/native_function.h"
+#include "browser/navigation_request.h"
 
 namespace ui {
 class Control;
@@ -22,8 +23,8 @@ using OnLinkClickEvent = std::function<bool(const NavigationRequest& popup)>;
 using OnLoadEndEvent = std::function<void(int http_status_code)>;
 using OnPageReadyEvent = std::function<void()>;
 using OnSubFrameLoadEndEvent = std::function<void()>;
-using OnBeforeNavigateEvent =
-    std::function<bool(Browser* browser, const FrameInfo& frame, const NavigationRequest& request, bool is_redirect)>;
+// Any frame's navigation, redirects included; true cancels it.
+using OnBeforeNavigateEvent = std::function<bool(const NavigationRequest& request)>;
 using OnFullscreenChangeEvent = std::function<bool(bool fullscreen)>;
 // Ctrl and the wheel over the page: direction > 0 away from the player (zoom in), < 0 towards.
 using OnZoomWheelEvent = std::function<void(int direction)>;

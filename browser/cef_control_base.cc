@@ -111,7 +111,7 @@ void CefControlBase::LoadURL(const std::string& url) {
     return;
   }
   if (!browser_handler_) return;
-  browser_handler_->AddAfterCreatedTask(ToWeakControlCallback([this, url]() { LoadURL(url); }));
+  browser_handler_->AddAfterCreatedTask(ToWeakCallback([this, url]() { LoadURL(url); }));
 }
 
 void CefControlBase::GoBack() {
@@ -206,7 +206,7 @@ void CefControlBase::OnLoadStart(Browser* browser, const FrameInfo&) {
     ++retry_generation_;
     loading_url_ = browser && webkit_web_view_get_uri(browser) ? webkit_web_view_get_uri(browser) : "";
     const unsigned load = ++load_generation_;
-    auto timed_out = ToWeakControlCallback([this, load]() {
+    auto timed_out = ToWeakCallback([this, load]() {
       if (load != load_generation_ || page_error_ || !GetBrowser()) return;
       if (committed_) FirePageReady();
       else ShowErrorPage(PageErrorKind::kTimeout, loading_url_);
@@ -235,7 +235,7 @@ void CefControlBase::WaitForDocument(Browser* browser) {
   const unsigned load = load_generation_;
   // The answer may come after the control is gone (the engine answers every call, at the latest when the view goes).
   using Done = std::function<void()>;
-  auto* done = new Done(ToWeakControlCallback([this, load]() {
+  auto* done = new Done(ToWeakCallback([this, load]() {
     if (load == load_generation_ && committed_ && !page_ready_) FirePageReady();
   }));
   webkit_web_view_call_async_javascript_function(
@@ -284,7 +284,7 @@ void CefControlBase::OnWebProcessEnded(Browser* browser) {
     // and would never answer the next page's request for it: a new view takes its place.
     if (cb_fullscreen_change_) Fire(cb_fullscreen_change_, false);
     if (browser_handler_ && GetBrowser() == browser) {
-      browser_handler_->AddAfterCreatedTask(ToWeakControlCallback([this]() {
+      browser_handler_->AddAfterCreatedTask(ToWeakCallback([this]() {
         if (Browser* fresh = GetBrowser()) ShowPageAfterCrash(fresh);
       }));
       browser_handler_->CloseBrowser(browser);
@@ -327,9 +327,10 @@ void CefControlBase::ShowErrorPage(PageErrorKind kind, const std::string& retry_
                                       nullptr);
   const unsigned retry = ++retry_generation_;
   if (retry_in) {
-    base::ThreadManager::PostDelayedTask(base::kUiThreadId, ToWeakControlCallback([this, retry]() {
-      if (retry == retry_generation_) RetryNow();
-    }), *retry_in);
+    base::ThreadManager::PostDelayedTask(base::kUiThreadId, ToWeakCallback([this, retry]() {
+                                           if (retry == retry_generation_) RetryNow();
+                                         }),
+                                         *retry_in);
     WatchNetwork();
   }
 }
@@ -408,9 +409,8 @@ void CefControlBase::OnBeforeClose(Browser* browser) {
   if (cb_before_close_) Fire(cb_before_close_, browser);
 }
 
-bool CefControlBase::OnBeforeBrowse(Browser* browser, const FrameInfo& frame, const NavigationRequest& request,
-                                    bool is_redirect) {
-  const bool cancel = cb_before_navigate_ ? Fire(cb_before_navigate_, browser, frame, request, is_redirect) : false;
+bool CefControlBase::OnBeforeBrowse(Browser* browser, const FrameInfo& frame, const NavigationRequest& request) {
+  const bool cancel = cb_before_navigate_ ? Fire(cb_before_navigate_, request) : false;
   if (cancel || !frame.is_main || !browser_handler_) return cancel;
   return browser_handler_->LoadAgainOffDisk(browser, request);
 }
@@ -446,7 +446,7 @@ bool CefControlBase::RelayUserMessage(Browser* browser, WebKitUserMessage* messa
     if (!bridge_protocol::HasType(webkit_user_message_get_parameters(message), bridge_protocol::kSubFrameLoadedType)) {
       return false;
     }
-    base::ThreadManager::PostTask(base::kUiThreadId, ToWeakControlCallback([this]() {
+    base::ThreadManager::PostTask(base::kUiThreadId, ToWeakCallback([this]() {
                                     if (cb_sub_frame_load_end_) Fire(cb_sub_frame_load_end_);
                                   }));
     return true;

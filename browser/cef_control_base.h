@@ -1,6 +1,10 @@
 // The common base of the browser control: event callables, navigation operations, the page bridge, and the
 // handler's delegate interface turned into event calls.
 //
+// The control has one event surface, its Attach* operations: the windows use those of BrowserView, the others
+// complete the browser control's event set for any other holder. The handler's delegate interface is a protected
+// base: only the control's own handler calls it.
+//
 // Events marked "sync" in the attach operations run inside the engine's signal, while the engine waits for the
 // answer; the others run in tasks posted to the UI thread that are dropped once the control is gone.
 #pragma once
@@ -45,7 +49,7 @@ using OnDevToolsVisibilityChangeEvent = std::function<void(bool visible)>;
 // True when two main-frame addresses name different documents: they differ once each is cut before its first "#".
 bool MainUrlDiffers(const std::string& old_url, const std::string& new_url);
 
-class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegate, public BrowserView {
+class CefControlBase : public ui::Control, protected BrowserHandler::HandlerDelegate, public BrowserView {
  public:
   CefControlBase();
   ~CefControlBase() override;
@@ -134,12 +138,6 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   void AttachZoomWheel(OnZoomWheelEvent cb) override { cb_zoom_wheel_ = std::move(cb); }                       // sync
 
  protected:
-  // Weak binding to this control (both bases carry a flag; this one is the handler's view of the control).
-  template <typename F>
-  auto ToWeakControlCallback(F&& f) const {
-    return static_cast<const BrowserHandler::HandlerDelegate&>(*this).ToWeakCallback(std::forward<F>(f));
-  }
-
   // BrowserHandler::HandlerDelegate
   void OnBeforeContextMenu(Browser* browser, const ContextMenuParams& params, WebKitContextMenu* model) override;
   bool OnContextMenuCommand(Browser* browser, const ContextMenuParams& params, int command_id,
@@ -154,8 +152,7 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   bool OnBeforePopup(Browser* browser, const NavigationRequest& popup) override;
   bool OnAfterCreated(Browser* browser) override;
   void OnBeforeClose(Browser* browser) override;
-  bool OnBeforeBrowse(Browser* browser, const FrameInfo& frame, const NavigationRequest& request,
-                      bool is_redirect) override;
+  bool OnBeforeBrowse(Browser* browser, const FrameInfo& frame, const NavigationRequest& request) override;
   void OnBeforeDownload(Browser* browser, const DownloadItem& item, const std::string& suggested_name,
                         std::shared_ptr<BeforeDownloadCallback> callback) override;
   void OnDownloadUpdated(Browser* browser, const DownloadItem& item,

@@ -1,6 +1,7 @@
 #include "browser/cef_native_control.h"
 
 #include "browser/cef_manager.h"
+#include "browser/widget_placement.h"
 #include "skin/core/element_registry.h"
 #include "skin/core/window_host.h"
 
@@ -38,7 +39,7 @@ void CefNativeControl::OnDisplayScaleChanged() {
   CefControlBase::OnDisplayScaleChanged();
   ApplyPageZoom();
   if (GtkWidget* browser = GetBrowserWindow(); browser && IsVisible()) {
-    BrowserHandler::PlaceWidget(NativeContainer(), browser, NativeRect());
+    PlaceWidget(NativeContainer(), browser, NativeRect());
   }
 }
 
@@ -85,7 +86,7 @@ void CefNativeControl::RecreateBrowser() {
 void CefNativeControl::SetPos(ui::Rect rect, bool need_invalidate) {
   CefControlBase::SetPos(rect, need_invalidate);
   // Also while hidden: a position gives the shrunk browser its size back.
-  if (GtkWidget* browser = GetBrowserWindow()) BrowserHandler::PlaceWidget(NativeContainer(), browser, NativeRect());
+  if (GtkWidget* browser = GetBrowserWindow()) PlaceWidget(NativeContainer(), browser, NativeRect());
 }
 
 void CefNativeControl::SetVisible(bool visible) {
@@ -103,7 +104,7 @@ void CefNativeControl::ApplyVisibility() {
   if (!browser) return;
   if (IsVisible()) {
     // The layout usually sets the position again; giving the size back here does not depend on that.
-    BrowserHandler::PlaceWidget(NativeContainer(), browser, NativeRect());
+    PlaceWidget(NativeContainer(), browser, NativeRect());
     gtk_widget_show(browser);
   } else {
     // Shrunk, not hidden: the page keeps running, and the next position restores the size.
@@ -132,7 +133,7 @@ bool CefNativeControl::AttachDevTools(ui::Control*) {
     devtools_attached_ = true;
     FireDevToolsVisibility(true);
   } else if (browser_handler_) {
-    browser_handler_->AddAfterCreatedTask(ToWeakControlCallback([this]() { AttachDevTools(nullptr); }));
+    browser_handler_->AddAfterCreatedTask(ToWeakCallback([this]() { AttachDevTools(nullptr); }));
   }
   return true;
 }

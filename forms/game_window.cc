@@ -27,8 +27,7 @@ void GameWindow::OnInit() {
   if (comp::BrowserView* browser = this->browser()) {
     browser->AttachLoadEnd(ToWeakCallback([this](int) { RegisterShowMessageBox(); }));
     // The game routes nothing: every navigation proceeds, every http or https pop-up replaces the game page.
-    browser->AttachBeforeNavigate(ToWeakCallback(
-        [](comp::Browser*, const comp::FrameInfo&, const comp::NavigationRequest&, bool) { return false; }));
+    browser->AttachBeforeNavigate(ToWeakCallback([](const comp::NavigationRequest&) { return false; }));
     browser->AttachLinkClick(
         ToWeakCallback([](const comp::NavigationRequest& popup) { return DecideGamePopup(popup.url).load_in_place; }));
     // After a crash of its page, the game is loaded again from its address.

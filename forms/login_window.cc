@@ -26,8 +26,7 @@ void LoginWindow::OnInit() {
   browser->AttachLoadEnd(ToWeakCallback([this](int) { ShowPage(); }));
   browser->AttachSubFrameLoadEnd(ToWeakCallback([this]() { OnSubFrameLoadEnd(); }));
   browser->AttachBeforeNavigate(
-      ToWeakCallback([this](comp::Browser*, const comp::FrameInfo& frame, const comp::NavigationRequest& request,
-                            bool is_redirect) { return OnBeforeNavigate(frame, request, is_redirect); }));
+      ToWeakCallback([this](const comp::NavigationRequest& request) { return OnBeforeNavigate(request); }));
   browser->AttachLinkClick(ToWeakCallback([this](const comp::NavigationRequest& popup) { return OnLinkClick(popup); }));
   page_address_ = LoginPageAddress(login_address_, identity_);
   // After a crash of its page, the login page is loaded again with the player's identity.
@@ -89,16 +88,14 @@ void LoginWindow::ReleasePage() {
   page_loaded_ = false;
 }
 
-bool LoginWindow::OnBeforeNavigate(const comp::FrameInfo& frame, const comp::NavigationRequest& request,
-                                   bool is_redirect) {
-  const RoutingResult result =
-      RouteLoginNavigation({request.url, frame.is_main, is_redirect, request.initiator}, hosts_);
+bool LoginWindow::OnBeforeNavigate(const comp::NavigationRequest& request) {
+  const RoutingResult result = RouteLoginNavigation(request, hosts_);
   if (result.decision == NavigationDecision::kOpenGame) start_window_.PostOpenGame(request.url, request.user_gesture);
   return result.decision != NavigationDecision::kProceed;
 }
 
 bool LoginWindow::OnLinkClick(const comp::NavigationRequest& popup) {
-  const PopupDecision decision = DecideLoginPopup({popup.url, popup.initiator, popup.user_gesture}, hosts_);
+  const PopupDecision decision = DecideLoginPopup(popup, hosts_);
   // The desktop gets a few of the pop-ups the player asked for, however often a page asks.
   if (decision.open_in_system_browser && system_browser_opens_.Allow()) services_.OpenInSystemBrowser(popup.url);
   return decision.load_in_place;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "browser/browser_types.h"
+#include "browser/navigation_request.h"
 #include "forms/browser_window.h"
 #include "forms/config.h"
 #include "forms/popup_limiter.h"
@@ -41,7 +41,7 @@ class LoginWindow : public BrowserWindow {
   void ShowPage();
   void OnSubFrameLoadEnd();
   void ShowForLoad();
-  bool OnBeforeNavigate(const comp::FrameInfo& frame, const comp::NavigationRequest& request, bool is_redirect);
+  bool OnBeforeNavigate(const comp::NavigationRequest& request);
   bool OnLinkClick(const comp::NavigationRequest& popup);
 
   PlayerIdentity identity_;

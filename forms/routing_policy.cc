@@ -100,7 +100,7 @@ bool StartsWithIgnoreAsciiCase(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 RoutingResult RouteLoginNavigation(const NavigationRequest& request, const HostSettings& hosts) {
-  const std::string_view address = request.address;
+  const std::string_view address = request.url;
   if (Contains(address, "m=game")) {
     // Only a web address becomes a game window; a data:, about: or custom-scheme address with the marker is dropped,
     // and so is one that a frame of another site (or a document that hides its origin) sends.
@@ -142,8 +142,8 @@ bool IsTrustedInitiator(std::string_view initiator, const HostSettings& hosts) {
   return IsConfiguredHostAddress(initiator, hosts);
 }
 
-PopupDecision DecideLoginPopup(const PopupRequest& popup, const HostSettings& hosts) {
-  if (!IsWebAddress(popup.address)) return {false, false};
+PopupDecision DecideLoginPopup(const NavigationRequest& popup, const HostSettings& hosts) {
+  if (!IsWebAddress(popup.url)) return {false, false};
   return {popup.user_gesture, IsTrustedInitiator(popup.initiator, hosts)};
 }
 

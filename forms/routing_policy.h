@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "browser/navigation_request.h"
 #include "forms/config.h"
 
 namespace forms {
@@ -30,16 +31,10 @@ enum class RoutingRule {
   kNoMarker,
 };
 
-struct NavigationRequest {
-  std::string_view address;
-  // What the engine knows of the navigation. The rules deliberately ignore both: a sub-frame or a redirect that
-  // reaches a game address opens the game just as a first main-frame request would.
-  bool is_main_frame = true;
-  bool is_redirect = false;
-  // The address of the document that started the navigation (the request's referrer); empty when unknown, as when
-  // the page asked for no referrer.
-  std::string_view initiator = {};
-};
+// What the rules read of a navigation or a pop-up: its address (url), the document that started it (initiator) and
+// whether the player's gesture led to it. A navigation is routed alike in any frame and through any redirect: a
+// sub-frame or a redirect that reaches a game address opens the game just as a first main-frame request would.
+using comp::NavigationRequest;
 
 struct RoutingResult {
   NavigationDecision decision;
@@ -64,12 +59,6 @@ bool IsConfiguredHostAddress(std::string_view address, const HostSettings& hosts
 // lets a frame of another site navigate the main frame).
 bool IsTrustedInitiator(std::string_view initiator, const HostSettings& hosts);
 
-struct PopupRequest {
-  std::string_view address;
-  std::string_view initiator;  // the document that asked for the pop-up; empty when unknown
-  bool user_gesture = false;   // the player's click or key press led to it
-};
-
 struct PopupDecision {
   bool open_in_system_browser;  // hand the address to the desktop's default browser
   bool load_in_place;           // load it in the login window (it then passes RouteLoginNavigation)
@@ -80,7 +69,7 @@ struct PopupDecision {
 // when the player's gesture led to it, as a browser's pop-up blocker decides (the window also limits their rate).
 // It loads in place only when a trusted document asked for it: a frame of another site never replaces the login
 // page.
-PopupDecision DecideLoginPopup(const PopupRequest& popup, const HostSettings& hosts);
+PopupDecision DecideLoginPopup(const NavigationRequest& popup, const HostSettings& hosts);
 
 // A pop-up of the game page replaces the game page, for http and https addresses only; the system browser is never
 // involved. Anything else (file:///etc/passwd, a folder listing) is dropped.

@@ -280,11 +280,10 @@ TEST_F(BrowserControlTest, PopupsNeverOpenWindowsAndGoThroughLinkClick) {
     bool ended = false;
     control->AttachLoadEnd([&](int) { ended = true; });
     std::vector<std::string> navigation_initiators;
-    control->AttachBeforeNavigate(
-        [&](comp::Browser*, const comp::FrameInfo&, const comp::NavigationRequest& request, bool) {
-          if (request.url == g_server->Url("/target.html")) navigation_initiators.push_back(request.initiator);
-          return false;
-        });
+    control->AttachBeforeNavigate([&](const comp::NavigationRequest& request) {
+      if (request.url == g_server->Url("/target.html")) navigation_initiators.push_back(request.initiator);
+      return false;
+    });
     RunJs(view, "window.open('/target.html'); 0");
     ASSERT_TRUE(RunUntil([&] { return ended && control->GetURL() == g_server->Url("/target.html"); }));
     EXPECT_EQ(RunJs(view, "document.title"), "Target");
@@ -299,8 +298,7 @@ TEST_F(BrowserControlTest, BeforeNavigateCancelsAndLoadEndCarriesTheStatus) {
     qv_test::TestWindowHost host;
     auto control = MakeControl(host);
     std::vector<std::string> asked;
-    control->AttachBeforeNavigate([&](comp::Browser*, const comp::FrameInfo&, const comp::NavigationRequest& request,
-                                      bool) {
+    control->AttachBeforeNavigate([&](const comp::NavigationRequest& request) {
       asked.push_back(request.url);
       return request.url.find("blocked") != std::string::npos;
     });

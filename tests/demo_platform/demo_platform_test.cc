@@ -159,7 +159,7 @@ TEST_F(DemoPlatform, ItsLinksExerciseEveryRoutingRuleWithTheConfigItWrites) {
   const std::regex tagged(R"re(<[^>]*data-route="([a-z-]+)"[^>]*(?:data-href|href)="([^"]+)"[^>]*>)re");
   for (std::sregex_iterator it(page.begin(), page.end(), tagged), end; it != end; ++it, ++links) {
     const std::string address = UnescapeHtml((*it)[2]);
-    const auto result = forms::RouteLoginNavigation({address, true, false, login}, hosts);
+    const auto result = forms::RouteLoginNavigation({address, login}, hosts);
     EXPECT_EQ(result.decision, expected_decision.at((*it)[1])) << address;
     rules.insert(result.rule);
     // Whatever the client would keep out still exists on the server, so a routing fault would show in the log.
@@ -174,7 +174,7 @@ TEST_F(DemoPlatform, ItsLinksExerciseEveryRoutingRuleWithTheConfigItWrites) {
     const Response hop = Fetch(UnescapeHtml((*it)[2]), false);
     ASSERT_EQ(hop.status, 302);
     const std::string target = hop.location.rfind("https://", 0) == 0 ? hop.location : Site(1) + hop.location;
-    const auto result = forms::RouteLoginNavigation({target, true, true, login}, hosts);
+    const auto result = forms::RouteLoginNavigation({target, login}, hosts);
     EXPECT_EQ(result.decision, expected_decision.at((*it)[1])) << target;
     rules.insert(result.rule);
   }

@@ -76,16 +76,12 @@ const RouteCase kCases[] = {
     {"", kProceed, RoutingRule::kNoMarker},
 };
 
-TEST(RoutingPolicy, DecidesEveryRowInOrderForFramesAndRedirectsAlike) {
+TEST(RoutingPolicy, DecidesEveryRowInOrder) {
   const auto hosts = TestHosts();
   for (const auto& c : kCases) {
-    for (const bool main_frame : {true, false}) {
-      for (const bool redirect : {false, true}) {
-        const auto result = forms::RouteLoginNavigation({c.address, main_frame, redirect, kLoginPage}, hosts);
-        EXPECT_EQ(result.decision, c.decision) << c.address << " main_frame=" << main_frame << " redirect=" << redirect;
-        EXPECT_EQ(result.rule, c.rule) << c.address;
-      }
-    }
+    const auto result = forms::RouteLoginNavigation({c.address, kLoginPage}, hosts);
+    EXPECT_EQ(result.decision, c.decision) << c.address;
+    EXPECT_EQ(result.rule, c.rule) << c.address;
   }
 }
 
@@ -95,8 +91,7 @@ TEST(RoutingPolicy, HostsWithPortsAndEmptySettings) {
   hosts.payment = "127.0.0.2:8443";
   hosts.game = "127.0.0.3:8443";
   const char* login = "https://127.0.0.1:8443/game/s/wdAccess/";
-  EXPECT_EQ(forms::RouteLoginNavigation({"https://127.0.0.3:8443/?m=game", true, false, login}, hosts).decision,
-            kOpenGame);
+  EXPECT_EQ(forms::RouteLoginNavigation({"https://127.0.0.3:8443/?m=game", login}, hosts).decision, kOpenGame);
   EXPECT_EQ(forms::RouteLoginNavigation({"https://127.0.0.1:8443/kefu/"}, hosts).rule, RoutingRule::kSupportMarker);
   EXPECT_EQ(forms::RouteLoginNavigation({"https://127.0.0.2:8443/pay"}, hosts).decision, kCancel);
   EXPECT_EQ(forms::RouteLoginNavigation({"https://127.0.0.3:8443/wd/"}, hosts).decision, kProceed);
@@ -108,8 +103,7 @@ TEST(RoutingPolicy, HostsWithPortsAndEmptySettings) {
   hosts.platform = "";
   EXPECT_EQ(forms::RouteLoginNavigation({"https://x.test/kefu/AboutUs"}, hosts).decision, kProceed);
   // Nor can any document be trusted to open a game.
-  EXPECT_EQ(forms::RouteLoginNavigation({"https://x.test/?m=game", true, false, "https://x.test/a"}, hosts).decision,
-            kCancel);
+  EXPECT_EQ(forms::RouteLoginNavigation({"https://x.test/?m=game", "https://x.test/a"}, hosts).decision, kCancel);
   EXPECT_FALSE(forms::IsConfiguredHostAddress("https://x.test/", hosts));
 }
 
@@ -141,8 +135,7 @@ TEST(RoutingPolicy, OnlyDocumentsOfTheConfiguredHostsOpenGames) {
       {"https://[::1]/", false},
   };
   for (const auto& c : cases) {
-    const auto result =
-        forms::RouteLoginNavigation({"https://play.quell.test/s?m=game", false, false, c.initiator}, hosts);
+    const auto result = forms::RouteLoginNavigation({"https://play.quell.test/s?m=game", c.initiator}, hosts);
     EXPECT_EQ(result.decision, c.opens ? kOpenGame : kCancel) << c.initiator;
     EXPECT_EQ(result.rule, RoutingRule::kGameMarker);
   }

@@ -3,7 +3,7 @@
 // the rules did, and a real UI loop for the messages between the windows.
 #include <gtest/gtest.h>
 
-#include <gdk/gdkkeysyms.h>
+#include <gdk/gdk.h>
 #include <glib.h>
 #include <glib/gstdio.h>
 
@@ -86,7 +86,7 @@ class FakeBrowser : public ui::Control, public comp::BrowserView {
     request.url = url;
     request.user_gesture = user_gesture;
     request.initiator = initiator;
-    return before_navigate && before_navigate(nullptr, comp::FrameInfo{}, request, false);
+    return before_navigate && before_navigate(request);
   }
   // True: the pop-up's address is loaded in place.
   bool Popup(const std::string& url, bool user_gesture = true, const std::string& initiator = kLoginPage) {

@@ -266,24 +266,26 @@ void CheckRouting(std::string_view address, const forms::HostSettings& hosts) {
   // else it carries. Started by a document of no configured host, or by one that hides where it comes from, none.
   const std::string trusted = "https://" + hosts.platform + "/";
   const bool platform_trusted = forms::IsTrustedInitiator(trusted, hosts);
-  const forms::RoutingResult routed = forms::RouteLoginNavigation({address, true, false, trusted}, hosts);
+  const forms::RoutingResult routed = forms::RouteLoginNavigation({std::string(address), trusted}, hosts);
   const bool game_marker = address.find("m=game") != std::string_view::npos;
   FUZZ_CHECK((routed.decision == NavigationDecision::kOpenGame) == (game_marker && web && platform_trusted));
   if (routed.rule == forms::RoutingRule::kNoMarker) FUZZ_CHECK(routed.decision == NavigationDecision::kProceed);
   for (std::string_view stranger : {std::string_view(), std::string_view("https://stranger.example/")}) {
     if (forms::IsTrustedInitiator(stranger, hosts)) continue;  // the input made that host a configured one
-    const forms::RoutingResult foreign = forms::RouteLoginNavigation({address, false, false, stranger}, hosts);
+    const forms::RoutingResult foreign =
+        forms::RouteLoginNavigation({std::string(address), std::string(stranger)}, hosts);
     FUZZ_CHECK(foreign.decision != NavigationDecision::kOpenGame);
   }
 
   // Pop-ups never load, nor reach the desktop, unless they are web addresses; the game's never reach the desktop.
   // Without the player's gesture none reaches the desktop; a stranger's never loads in place.
   for (const bool gesture : {false, true}) {
-    const forms::PopupDecision login_popup = forms::DecideLoginPopup({address, trusted, gesture}, hosts);
+    const forms::PopupDecision login_popup = forms::DecideLoginPopup({std::string(address), trusted, gesture}, hosts);
     FUZZ_CHECK(!login_popup.load_in_place || web);
     FUZZ_CHECK(!login_popup.open_in_system_browser || (web && gesture));
     const std::string_view stranger = "https://stranger.example/";
-    const forms::PopupDecision stranger_popup = forms::DecideLoginPopup({address, stranger, gesture}, hosts);
+    const forms::PopupDecision stranger_popup =
+        forms::DecideLoginPopup({std::string(address), std::string(stranger), gesture}, hosts);
     FUZZ_CHECK(!stranger_popup.load_in_place || forms::IsTrustedInitiator(stranger, hosts));
   }
   const forms::PopupDecision game_popup = forms::DecideGamePopup(address);
