@@ -4,7 +4,7 @@
 // on screen.
 #pragma once
 
-#include "forms/engine_windows.h"
+#include "forms/rules/engine_windows.h"
 
 namespace app {
 

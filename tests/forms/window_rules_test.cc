@@ -18,12 +18,12 @@
 
 #include "base/thread_manager.h"
 #include "browser/browser_view.h"
-#include "forms/game_window.h"
-#include "forms/login_window.h"
-#include "forms/routing_policy.h"
-#include "forms/start_window.h"
-#include "forms/window_rules.h"
-#include "forms/zoom_memory.h"
+#include "forms/rules/game_rules.h"
+#include "forms/rules/login_rules.h"
+#include "forms/rules/routing_policy.h"
+#include "forms/rules/start_rules.h"
+#include "forms/rules/window_constants.h"
+#include "forms/rules/zoom_memory.h"
 #include "skin/controls/label.h"
 #include "skin/core/element_registry.h"
 #include "skin/core/global_manager.h"
@@ -212,18 +212,18 @@ struct LoginForm {
             const HostSettings& hosts)
       : window("cef.xml", {0, 0, 440, 340}, true), rules(window, services, identity, address, hosts) {}
   FakeWindow window;
-  LoginWindow rules;
+  LoginRules rules;
 };
 
 struct GameForm {
   GameForm(AppServices& services, const std::string& address)
       : window("game.xml", {0, 0, 1280, 760}, false), rules(window, services, address) {}
   FakeWindow window;
-  GameWindow rules;
+  GameRules rules;
 };
 
 // The start window with the windows it makes, as the GTK start window would make them.
-class Client : public StartWindow::WindowMaker {
+class Client : public StartRules::WindowMaker {
  public:
   Client() : start_window("basic.xml", {100, 50, 1060, 650}, false), start(start_window, *this, services) {}
 
@@ -231,15 +231,15 @@ class Client : public StartWindow::WindowMaker {
     ++engine_loads;
     return engine_available;
   }
-  LoginWindow* MakeLoginWindow(const PlayerIdentity& identity, const std::string& address, const HostSettings& hosts,
-                               StartWindowHandle handle) override {
+  LoginRules* MakeLoginWindow(const PlayerIdentity& identity, const std::string& address, const HostSettings& hosts,
+                              StartWindowHandle handle) override {
     bridge_hosts_at_login = services.bridge_hosts;
     logins.push_back(std::make_unique<LoginForm>(services, identity, address, hosts));
     logins.back()->rules.SetStartWindow(std::move(handle));
     logins.back()->rules.Init();
     return &logins.back()->rules;
   }
-  GameWindow* MakeGameWindow(const std::string& address, StartWindowHandle handle) override {
+  GameRules* MakeGameWindow(const std::string& address, StartWindowHandle handle) override {
     if (fail_game_windows) return nullptr;
     games.push_back(std::make_unique<GameForm>(services, address));
     games.back()->rules.SetStartWindow(std::move(handle));
@@ -276,7 +276,7 @@ class Client : public StartWindow::WindowMaker {
 
   FakeServices services;
   FakeWindow start_window;
-  StartWindow start;
+  StartRules start;
   std::vector<std::unique_ptr<LoginForm>> logins;
   std::vector<std::unique_ptr<GameForm>> games;
   bool fail_game_windows = false;

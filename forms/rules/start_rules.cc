@@ -1,0 +1,152 @@
+#include "forms/rules/start_rules.h"
+
+#include <string>
+
+#include "base/thread_manager.h"
+#include "browser/browser_view.h"
+#include "forms/rules/game_rules.h"
+#include "forms/rules/login_rules.h"
+#include "forms/rules/routing_policy.h"
+#include "forms/rules/window_constants.h"
+#include "skin/core/box.h"
+#include "skin/core/global_manager.h"
+
+namespace forms {
+
+StartRules::StartRules(FormWindow& window, WindowMaker& maker, AppServices& services)
+    : window_(window), maker_(maker), services_(services) {}
+
+StartRules::~StartRules() = default;
+
+void StartRules::Init(PlayerIdentity identity, HostSettings hosts) {
+  window_.SetTitle(kStartWindowTitle);
+  if (auto* root = dynamic_cast<ui::Box*>(window_.GetRoot())) {
+    root->AttachBubbledEvent(ui::EventType::kClick, ToWeakCallback([this](ui::EventArgs& args) {
+                               if (args.sender) OnClick(args.sender->GetName());
+                               return true;
+                             }));
+  }
+  identity_ = std::move(identity);
+  hosts_ = std::move(hosts);
+  login_address_ = LoginAddress(hosts_.platform);
+  base::ThreadManager::PostWeakDelayedTask(
+      base::kUiThreadId, *this, [this] { CreateLoginWindow(); }, kLoginWindowLatest);
+}
+
+void StartRules::CreateLoginWindow() {
+  if (login_created_) return;
+  login_created_ = true;
+  if (!maker_.LoadEngine()) {
+    services_.Quit();
+    return;
+  }
+  // Pages of these hosts and their subdomains are offered ClientBridge (a game window adds its own hosts for its own
+  // pages); embedded frames of other sites are not.
+  services_.SetBridgeHosts({hosts_.platform, hosts_.payment, hosts_.game});
+  if (!hosts_.certificate.empty()) {
+    services_.TrustCertificateForHosts(hosts_.certificate, {hosts_.platform, hosts_.payment, hosts_.game});
+  }
+  login_ = base::MakeWeakPtr(maker_.MakeLoginWindow(identity_, login_address_, hosts_, handle()));
+  if (!login_) return;
+  if (services_.DataKeptInMemory())
+    login_.get()->ShowNoticeWhenShown(ui::GlobalManager::GetLanguageString(kDataInMemoryTextId));
+  if (window_.IsVisible()) DockLoginWindow(false);
+  login_->window().Show(false, false);
+}
+
+void StartRules::OnClick(const std::string& name) {
+  if (name != "btn_close") return;
+  if (LoginRules* login = login_.get()) {
+    login->window().Show(false, false);
+    login->window().Close(1);
+  }
+  window_.Close(1);
+}
+
+bool StartRules::OnClose() {
+  services_.Quit();
+  return true;
+}
+
+void StartRules::OnMove() {
+  // The window system reports the start window's first appearance as a move, at the place it was docked at: that
+  // docks the login window, which shows only once its page has loaded. A move to another place (the player drags
+  // the start window) shows it at once, loaded or not.
+  LoginRules* login = login_.get();
+  if (!login || !window_.IsVisible()) return;
+  const ui::Rect at = window_.GetPos();
+  const bool moved = docked_at_ && (docked_at_->left != at.left || docked_at_->top != at.top);
+  DockLoginWindow(moved || login->page_loaded());
+}
+
+void StartRules::DockLoginWindow(bool show) {
+  LoginRules* login = login_.get();
+  if (!login) return;
+  const ui::Rect start = window_.GetPos();
+  docked_at_ = start;
+  const ui::Rect current = login->window().GetPos();
+  const DockedPosition at = forms::DockedLoginPosition(start.left, start.top);
+  login->window().SetPos({at.x, at.y, at.x + current.width(), at.y + current.height()});
+  if (show) login->window().Show(true, false);
+}
+
+std::size_t StartRules::open_game_windows() const {
+  std::size_t open = 0;
+  for (const auto& game : games_) {
+    if (game && !game->closing()) ++open;
+  }
+  return open;
+}
+
+void StartRules::OnOpenGame(std::unique_ptr<std::string> address, bool user_gesture) {
+  // The routing lets only web addresses through; a game window never shows anything else.
+  if (!address || !IsWebAddress(*address)) return;
+  std::erase_if(games_, [](const base::WeakPtr<GameRules>& game) { return !game; });
+  std::optional<std::chrono::steady_clock::duration> since_closed;
+  if (player_closed_a_game_) since_closed = std::chrono::steady_clock::now() - *player_closed_a_game_;
+  switch (DecideGameOpening(open_game_windows(), user_gesture, since_closed)) {
+    case GameOpening::kOpen: break;
+    case GameOpening::kRefuseTooMany:
+      services_.WriteLogLine("Game address refused: " + std::to_string(kMaxGameWindows) +
+                             " game windows are open already.");
+      return;
+    case GameOpening::kRefuseJustClosed:
+      services_.WriteLogLine("Game address refused: the player closed a game moments ago and did not ask again.");
+      return;
+  }
+  GameRules* game = maker_.MakeGameWindow(*address, handle());
+  address.reset();
+  // Without a game window the player keeps the login view (the maker has logged why): hiding it would leave a
+  // running program with no window.
+  if (!game) return;
+  game_ = base::MakeWeakPtr(game);
+  games_.push_back(game_);
+  game->window().Show(true, true);
+  game->window().Maximize();
+  if (LoginRules* login = login_.get()) {
+    login->SetGameView(true);
+    login->window().Show(false, false);
+  }
+  window_.Show(false, false);
+  base::ThreadManager::PostWeakDelayedTask(
+      base::kUiThreadId, *this, [this] { ReleaseLoginPage(); }, kLoginPageGrace);
+}
+
+void StartRules::ReleaseLoginPage() {
+  // Back in the login view meanwhile: its page is the reloaded one and stays.
+  if (window_.IsVisible()) return;
+  if (ui::Control* root = window_.GetRoot()) root->ReleaseImages();
+  LoginRules* login = login_.get();
+  if (login && !login->window().IsVisible()) login->ReleasePage();
+}
+
+void StartRules::OnBackToLogin() {
+  player_closed_a_game_ = std::chrono::steady_clock::now();
+  if (LoginRules* login = login_.get()) {
+    login->SetGameView(false);
+    if (login->browser()) login->browser()->Refresh();
+  }
+  window_.Show(true, true);
+}
+
+}  // namespace forms
