@@ -3,6 +3,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <vector>
 
 #include "app/engine_module.h"
@@ -10,11 +11,11 @@
 #include "base/thread_manager.h"
 #include "forms/gtk/basic_form.h"
 #include "forms/rules/config.h"
-#include "forms/rules/window_constants.h"
 #include "platform/data_folder.h"
 #include "platform/ini_reader.h"
 #include "platform/module_path.h"
 #include "skin/core/image.h"
+#include "skin/gtk/open_window.h"
 #include "skin/gtk/window_impl_base.h"
 #include "skin/markup/paths.h"
 
@@ -32,10 +33,10 @@ void OpenStartWindow() {
   // Key "scale" of section "display" overrides the desktop's scale for every window.
   const std::string scale = platform::ReadIniString(platform::FindConfigFile(), forms::kDisplaySection, "scale");
   ui::WindowImplBase::SetConfiguredScale(ui::ParseScaleSetting(scale));
-  auto* window = new forms::BasicForm(&LoadEngineWindows);
+  // Its rules give it its title.
+  forms::BasicForm* window = ui::OpenWindow(std::make_unique<forms::BasicForm>(&LoadEngineWindows), nullptr);
   // A start window whose skin cannot be read has shown the kit's message box; the program then ends.
-  if (!window->Create(nullptr, forms::kStartWindowClass)) {
-    delete window;
+  if (!window) {
     base::ThreadManager::PostQuit(base::kUiThreadId);
     return;
   }

@@ -1,23 +1,21 @@
 // The start window: the start screen, the switchboard between the login view and the game windows. Closing it ends
-// the program. Its rules live in StartRules; this is their GTK window, which also makes the other windows through
-// the engine's windows.
+// the program. Its rules live in StartRules, which make the other windows through the engine's windows; this is
+// their GTK window.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "forms/gtk/native_form_window.h"
-#include "forms/rules/engine_windows.h"
 #include "forms/rules/start_rules.h"
 #include "skin/gtk/window_impl_base.h"
 
 namespace forms {
 
-class BasicForm : public ui::WindowImplBase, private StartRules::WindowMaker {
+class BasicForm : public ui::WindowImplBase {
  public:
   // `load_engine` gives the windows that hold a browser when the login window is first needed; it returns null
   // (after telling the player) when they cannot be had.
-  explicit BasicForm(std::function<EngineWindows*()> load_engine);
+  explicit BasicForm(StartRules::EngineLoader load_engine);
   ~BasicForm() override;
 
   // Its skin: kSkinFile in the theme's folder kSkinFolder.
@@ -36,14 +34,6 @@ class BasicForm : public ui::WindowImplBase, private StartRules::WindowMaker {
   void OnFirstPaint() override;
 
  private:
-  // StartRules::WindowMaker
-  bool LoadEngine() override;
-  LoginRules* MakeLoginWindow(const PlayerIdentity& identity, const std::string& login_address,
-                              const HostSettings& hosts, StartWindowHandle start) override;
-  GameRules* MakeGameWindow(const std::string& game_address, StartWindowHandle start) override;
-
-  std::function<EngineWindows*()> load_engine_;
-  EngineWindows* engine_ = nullptr;
   ProgramServices services_;
   NativeFormWindow native_{*this};
   StartRules start_;

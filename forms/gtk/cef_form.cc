@@ -1,14 +1,16 @@
 #include "forms/gtk/cef_form.h"
 
+#include <utility>
+
 #include "browser/browser_view.h"
-#include "forms/gtk/engine_module_entry.h"
 #include "forms/rules/window_constants.h"
 #include "skin/core/control.h"
 
 namespace forms {
 
-CefForm::CefForm(const PlayerIdentity& identity, const std::string& login_address, const HostSettings& hosts)
-    : login_(native_, EngineServices(), identity, login_address, hosts) {}
+CefForm::CefForm(AppServices& services, StartWindowHandle start, const PlayerIdentity& identity,
+                 const std::string& login_address, const HostSettings& hosts)
+    : login_(native_, services, std::move(start), identity, login_address, hosts) {}
 
 CefForm::~CefForm() = default;
 

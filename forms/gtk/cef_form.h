@@ -12,7 +12,8 @@ namespace forms {
 
 class CefForm : public BrowserForm {
  public:
-  CefForm(const PlayerIdentity& identity, const std::string& login_address, const HostSettings& hosts);
+  CefForm(AppServices& services, StartWindowHandle start, const PlayerIdentity& identity,
+          const std::string& login_address, const HostSettings& hosts);
   ~CefForm() override;
 
   std::string GetWindowClassName() const override;

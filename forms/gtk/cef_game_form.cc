@@ -1,11 +1,13 @@
 #include "forms/gtk/cef_game_form.h"
 
-#include "forms/gtk/engine_module_entry.h"
+#include <utility>
+
 #include "forms/rules/window_constants.h"
 
 namespace forms {
 
-CefGameForm::CefGameForm(const std::string& game_address) : game_(native_, EngineServices(), game_address) {}
+CefGameForm::CefGameForm(AppServices& services, StartWindowHandle start, const std::string& game_address)
+    : game_(native_, services, std::move(start), game_address) {}
 CefGameForm::~CefGameForm() = default;
 
 std::string CefGameForm::GetWindowClassName() const { return kGameWindowClass; }

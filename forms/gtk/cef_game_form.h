@@ -12,7 +12,7 @@ namespace forms {
 
 class CefGameForm : public BrowserForm {
  public:
-  explicit CefGameForm(const std::string& game_address);
+  CefGameForm(AppServices& services, StartWindowHandle start, const std::string& game_address);
   ~CefGameForm() override;
 
   std::string GetWindowClassName() const override;

@@ -1,5 +1,6 @@
 #include "forms/gtk/engine_module_entry.h"
 
+#include <memory>
 #include <utility>
 
 #include "browser/cef_manager.h"
@@ -10,14 +11,16 @@
 #include "forms/rules/window_constants.h"
 #include "forms/rules/zoom_memory.h"
 #include "platform/module_path.h"
+#include "skin/gtk/open_window.h"
 
 namespace forms {
 
 namespace {
 
-// The program's services (the UI loop's end, the desktop's browser) with the engine's own.
-class Engine : public ProgramServices {
+// The engine's services, with the program's own (the UI loop's end, the desktop's browser).
+class Engine : public AppServices {
  public:
+  void Quit() override { program_.Quit(); }
   void QuitWhenBrowsersClosed() override { comp::CefManager::Instance().RequestQuit(0); }
   void SetBridgeHosts(const std::vector<std::string>& hosts) override {
     comp::CefManager::Instance().SetBridgeHosts(hosts);
@@ -26,6 +29,7 @@ class Engine : public ProgramServices {
   void TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) override {
     comp::CefManager::Instance().TrustCertificateForHosts(pem_file, hosts);
   }
+  void OpenInSystemBrowser(const std::string& url) override { program_.OpenInSystemBrowser(url); }
   void WriteLogLine(const std::string& line) override { comp::CefManager::Instance().WriteLogLine(line); }
 
   ZoomMemory* GameZoomMemory() override {
@@ -38,6 +42,7 @@ class Engine : public ProgramServices {
 
  private:
   static constexpr char kZoomFileName[] = "zoom.ini";
+  ProgramServices program_;
   std::unique_ptr<ZoomMemory> zoom_;
 };
 
@@ -45,26 +50,22 @@ class Windows : public EngineWindows {
  public:
   Windows() { comp::RegisterCefControl(); }
 
-  AppServices& services() override { return EngineServices(); }
+  AppServices& services() override { return engine_; }
 
-  LoginRules* MakeLoginWindow(ui::WindowImplBase* owner, const PlayerIdentity& identity,
-                              const std::string& login_address, const HostSettings& hosts,
-                              StartWindowHandle start) override {
-    auto* login = new CefForm(identity, login_address, hosts);
-    login->rules().SetStartWindow(std::move(start));
-    if (!login->Create(owner, kLoginWindowClass)) {
-      delete login;
-      return nullptr;
-    }
-    return &login->rules();
+  LoginRules* MakeLoginWindow(FormWindow& owner, const PlayerIdentity& identity, const std::string& login_address,
+                              const HostSettings& hosts, StartWindowHandle start) override {
+    // Its rules set no title: the login window keeps its class as its title.
+    CefForm* login =
+        ui::OpenWindow(std::make_unique<CefForm>(engine_, std::move(start), identity, login_address, hosts),
+                       owner.native_window(), kLoginWindowClass);
+    return login ? &login->rules() : nullptr;
   }
 
   GameRules* MakeGameWindow(const std::string& game_address, StartWindowHandle start) override {
-    auto* game = new CefGameForm(game_address);
-    game->rules().SetStartWindow(std::move(start));
-    if (!game->Create(nullptr, kGameWindowClass)) {
-      delete game;
-      comp::CefManager::Instance().WriteLogLine(
+    // Its rules give it the game's title.
+    CefGameForm* game = ui::OpenWindow(std::make_unique<CefGameForm>(engine_, std::move(start), game_address), nullptr);
+    if (!game) {
+      engine_.WriteLogLine(
           "Game window: could not be made (its skin \"game.xml\" could not be built); the login view stays.");
       return nullptr;
     }
@@ -72,20 +73,17 @@ class Windows : public EngineWindows {
   }
 
   void Shutdown() override { comp::CefManager::Instance().Shutdown(); }
+
+ private:
+  Engine engine_;
 };
 
 }  // namespace
 
-AppServices& EngineServices() {
-  static Engine engine;
-  return engine;
-}
-
-EngineWindows& BrowserWindows() {
-  static Windows windows;
-  return windows;
-}
-
 }  // namespace forms
 
-forms::EngineWindows* quellvarn_engine_windows() { return &forms::BrowserWindows(); }
+// Once per process; the first call registers the browser control's skin element.
+forms::EngineWindows* quellvarn_engine_windows() {
+  static forms::Windows windows;
+  return &windows;
+}

@@ -53,28 +53,10 @@ std::function<void()> NativeFormWindow::ShowToast(const std::string& text, int s
 
 void ProgramServices::Quit() { base::ThreadManager::PostQuit(base::kUiThreadId); }
 
-void ProgramServices::QuitWhenBrowsersClosed() {
-  if (engine_) {
-    engine_->QuitWhenBrowsersClosed();
-  } else {
-    Quit();
-  }
-}
-
-void ProgramServices::SetBridgeHosts(const std::vector<std::string>& hosts) {
-  if (engine_) engine_->SetBridgeHosts(hosts);
-}
-
-void ProgramServices::TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) {
-  if (engine_) engine_->TrustCertificateForHosts(pem_file, hosts);
-}
-
-bool ProgramServices::DataKeptInMemory() const { return engine_ && engine_->DataKeptInMemory(); }
-
+void ProgramServices::QuitWhenBrowsersClosed() { Quit(); }
+void ProgramServices::SetBridgeHosts(const std::vector<std::string>&) {}
+void ProgramServices::TrustCertificateForHosts(const std::string&, const std::vector<std::string>&) {}
 void ProgramServices::OpenInSystemBrowser(const std::string& url) { platform::OpenInSystemBrowser(url); }
-
-void ProgramServices::WriteLogLine(const std::string& line) {
-  if (engine_) engine_->WriteLogLine(line);
-}
+void ProgramServices::WriteLogLine(const std::string&) {}
 
 }  // namespace forms

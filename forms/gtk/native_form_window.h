@@ -29,29 +29,23 @@ class NativeFormWindow : public FormWindow {
   ui::Control* FindControl(const std::string& name) const override;
   void SetFocusControl(ui::Control* control) override;
   std::function<void()> ShowToast(const std::string& text, int slot, std::function<void()> closed) override;
+  ui::WindowImplBase* native_window() const override { return &window_; }
 
  private:
   ui::WindowImplBase& window_;
 };
 
-// The start window's services, from before the engine is loaded on: the UI loop's end and the desktop's browser
-// at once; the bridge hosts, the certificate trust and the quit that waits for browsers go to the engine's services
-// once SetEngine has given them. Until then no page exists that they could concern.
+// The program's own services, which need no engine: the UI loop's end and the desktop's browser. The rest concern
+// pages, and without the engine no page exists: they do nothing, and the quit that waits for browsers quits at once.
+// The start window uses these until the engine is loaded; the engine's services hand these two on to them.
 class ProgramServices : public AppServices {
  public:
-  void SetEngine(AppServices* engine) { engine_ = engine; }
-
   void Quit() override;
   void QuitWhenBrowsersClosed() override;
   void SetBridgeHosts(const std::vector<std::string>& hosts) override;
   void TrustCertificateForHosts(const std::string& pem_file, const std::vector<std::string>& hosts) override;
   void OpenInSystemBrowser(const std::string& url) override;
   void WriteLogLine(const std::string& line) override;
-  bool DataKeptInMemory() const override;
-  ZoomMemory* GameZoomMemory() override { return engine_ ? engine_->GameZoomMemory() : nullptr; }
-
- private:
-  AppServices* engine_ = nullptr;
 };
 
 }  // namespace forms

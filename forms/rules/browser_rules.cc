@@ -11,9 +11,10 @@
 
 namespace forms {
 
-BrowserRules::BrowserRules(FormWindow& window, AppServices& services)
+BrowserRules::BrowserRules(FormWindow& window, AppServices& services, StartWindowHandle start)
     : window_(window),
       services_(services),
+      start_window_(std::move(start)),
       toasts_([&window](const std::string& text, int slot,
                         std::function<void()> closed) { return window.ShowToast(text, slot, std::move(closed)); },
               [](std::chrono::milliseconds delay, std::function<void()> task) {

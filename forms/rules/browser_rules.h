@@ -22,13 +22,12 @@ namespace forms {
 
 class BrowserRules : public base::SupportWeakCallback {
  public:
-  BrowserRules(FormWindow& window, AppServices& services);
+  // `start`: the start window, which the window reports to.
+  BrowserRules(FormWindow& window, AppServices& services, StartWindowHandle start);
   ~BrowserRules() override;
   BrowserRules(const BrowserRules&) = delete;
   BrowserRules& operator=(const BrowserRules&) = delete;
 
-  // Set by the start window before the window is created.
-  void SetStartWindow(StartWindowHandle start) { start_window_ = std::move(start); }
   const StartWindowHandle& start_window() const { return start_window_; }
 
   // Runs once the skin is built: binds the root's clicks and the browser control, then the window's own start.

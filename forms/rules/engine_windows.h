@@ -1,5 +1,6 @@
-// The windows that hold a browser, with the engine behind them. The engine's libraries take long to load, so the
-// program loads these as a module of their own once the start window is on screen; tests may link them directly.
+// The one factory of the windows that hold a browser, with the engine behind them. The engine's libraries take long
+// to load, so the program loads these as a module of their own once the start window is on screen; tests may link
+// them directly, or make fakes of it.
 #pragma once
 
 #include <string>
@@ -7,10 +8,6 @@
 #include "forms/rules/config.h"
 #include "forms/rules/form_window.h"
 #include "forms/rules/start_window_handle.h"
-
-namespace ui {
-class WindowImplBase;
-}
 
 namespace forms {
 
@@ -23,9 +20,9 @@ class EngineWindows {
 
   // The engine's quit and bridge hosts, the UI loop's end, the desktop's browser.
   virtual AppServices& services() = 0;
-  // The login window docked over `owner`, and a game window; each has run its rules' Init and knows the start window.
-  // Null when the window could not be made. The windows belong to the kit.
-  virtual LoginRules* MakeLoginWindow(ui::WindowImplBase* owner, const PlayerIdentity& identity,
+  // The login window docked over `owner` (the start window), and a game window; each knows the start window and has
+  // run its rules' Init. Null when the window could not be made (logged). The windows belong to the kit.
+  virtual LoginRules* MakeLoginWindow(FormWindow& owner, const PlayerIdentity& identity,
                                       const std::string& login_address, const HostSettings& hosts,
                                       StartWindowHandle start) = 0;
   virtual GameRules* MakeGameWindow(const std::string& game_address, StartWindowHandle start) = 0;

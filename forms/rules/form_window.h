@@ -10,6 +10,7 @@
 
 namespace ui {
 class Control;
+class WindowImplBase;
 }
 
 namespace forms {
@@ -43,6 +44,9 @@ class FormWindow {
   // `closed` runs (later) once that toast has gone. Answers a function that closes it early; null, and `closed`
   // runs later, when no toast was shown: a hidden window shows none (it would stand over another window).
   virtual std::function<void()> ShowToast(const std::string& text, int slot, std::function<void()> closed) = 0;
+
+  // The kit's window behind this one, which windows docked over it are made transient for; null without one.
+  virtual ui::WindowImplBase* native_window() const { return nullptr; }
 };
 
 class AppServices {

@@ -20,8 +20,8 @@ constexpr unsigned kShortcutModifiers = GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_
 
 }  // namespace
 
-GameRules::GameRules(FormWindow& window, AppServices& services, std::string game_address)
-    : BrowserRules(window, services), game_address_(std::move(game_address)) {}
+GameRules::GameRules(FormWindow& window, AppServices& services, StartWindowHandle start, std::string game_address)
+    : BrowserRules(window, services, std::move(start)), game_address_(std::move(game_address)) {}
 
 void GameRules::OnInit() {
   if (comp::BrowserView* browser = this->browser()) {

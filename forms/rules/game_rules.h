@@ -13,7 +13,7 @@ namespace forms {
 
 class GameRules : public BrowserRules {
  public:
-  GameRules(FormWindow& window, AppServices& services, std::string game_address);
+  GameRules(FormWindow& window, AppServices& services, StartWindowHandle start, std::string game_address);
 
   void OnActivate(bool active) override;
   bool OnClose() override;

@@ -8,9 +8,9 @@
 
 namespace forms {
 
-LoginRules::LoginRules(FormWindow& window, AppServices& services, PlayerIdentity identity, std::string login_address,
-                       HostSettings hosts)
-    : BrowserRules(window, services),
+LoginRules::LoginRules(FormWindow& window, AppServices& services, StartWindowHandle start, PlayerIdentity identity,
+                       std::string login_address, HostSettings hosts)
+    : BrowserRules(window, services, std::move(start)),
       identity_(std::move(identity)),
       login_address_(std::move(login_address)),
       hosts_(std::move(hosts)) {}

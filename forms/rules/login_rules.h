@@ -13,8 +13,8 @@ namespace forms {
 
 class LoginRules : public BrowserRules {
  public:
-  LoginRules(FormWindow& window, AppServices& services, PlayerIdentity identity, std::string login_address,
-             HostSettings hosts);
+  LoginRules(FormWindow& window, AppServices& services, StartWindowHandle start, PlayerIdentity identity,
+             std::string login_address, HostSettings hosts);
 
   bool OnClose() override;
 

@@ -1,6 +1,7 @@
 #include "forms/rules/start_rules.h"
 
 #include <string>
+#include <utility>
 
 #include "base/thread_manager.h"
 #include "browser/browser_view.h"
@@ -13,8 +14,8 @@
 
 namespace forms {
 
-StartRules::StartRules(FormWindow& window, WindowMaker& maker, AppServices& services)
-    : window_(window), maker_(maker), services_(services) {}
+StartRules::StartRules(FormWindow& window, AppServices& program, EngineLoader load_engine)
+    : window_(window), program_(program), load_engine_(std::move(load_engine)) {}
 
 StartRules::~StartRules() = default;
 
@@ -36,19 +37,20 @@ void StartRules::Init(PlayerIdentity identity, HostSettings hosts) {
 void StartRules::CreateLoginWindow() {
   if (login_created_) return;
   login_created_ = true;
-  if (!maker_.LoadEngine()) {
-    services_.Quit();
+  if (load_engine_) engine_ = std::exchange(load_engine_, nullptr)();
+  if (!engine_) {
+    services().Quit();
     return;
   }
   // Pages of these hosts and their subdomains are offered ClientBridge (a game window adds its own hosts for its own
   // pages); embedded frames of other sites are not.
-  services_.SetBridgeHosts({hosts_.platform, hosts_.payment, hosts_.game});
+  services().SetBridgeHosts({hosts_.platform, hosts_.payment, hosts_.game});
   if (!hosts_.certificate.empty()) {
-    services_.TrustCertificateForHosts(hosts_.certificate, {hosts_.platform, hosts_.payment, hosts_.game});
+    services().TrustCertificateForHosts(hosts_.certificate, {hosts_.platform, hosts_.payment, hosts_.game});
   }
-  login_ = base::MakeWeakPtr(maker_.MakeLoginWindow(identity_, login_address_, hosts_, handle()));
+  login_ = base::MakeWeakPtr(engine_->MakeLoginWindow(window_, identity_, login_address_, hosts_, handle()));
   if (!login_) return;
-  if (services_.DataKeptInMemory())
+  if (services().DataKeptInMemory())
     login_.get()->ShowNoticeWhenShown(ui::GlobalManager::GetLanguageString(kDataInMemoryTextId));
   if (window_.IsVisible()) DockLoginWindow(false);
   login_->window().Show(false, false);
@@ -64,7 +66,7 @@ void StartRules::OnClick(const std::string& name) {
 }
 
 bool StartRules::OnClose() {
-  services_.Quit();
+  services().Quit();
   return true;
 }
 
@@ -98,25 +100,24 @@ std::size_t StartRules::open_game_windows() const {
   return open;
 }
 
-void StartRules::OnOpenGame(std::unique_ptr<std::string> address, bool user_gesture) {
+void StartRules::OnOpenGame(std::string address, bool user_gesture) {
   // The routing lets only web addresses through; a game window never shows anything else.
-  if (!address || !IsWebAddress(*address)) return;
+  if (!engine_ || !IsWebAddress(address)) return;
   std::erase_if(games_, [](const base::WeakPtr<GameRules>& game) { return !game; });
   std::optional<std::chrono::steady_clock::duration> since_closed;
   if (player_closed_a_game_) since_closed = std::chrono::steady_clock::now() - *player_closed_a_game_;
   switch (DecideGameOpening(open_game_windows(), user_gesture, since_closed)) {
     case GameOpening::kOpen: break;
     case GameOpening::kRefuseTooMany:
-      services_.WriteLogLine("Game address refused: " + std::to_string(kMaxGameWindows) +
-                             " game windows are open already.");
+      services().WriteLogLine("Game address refused: " + std::to_string(kMaxGameWindows) +
+                              " game windows are open already.");
       return;
     case GameOpening::kRefuseJustClosed:
-      services_.WriteLogLine("Game address refused: the player closed a game moments ago and did not ask again.");
+      services().WriteLogLine("Game address refused: the player closed a game moments ago and did not ask again.");
       return;
   }
-  GameRules* game = maker_.MakeGameWindow(*address, handle());
-  address.reset();
-  // Without a game window the player keeps the login view (the maker has logged why): hiding it would leave a
+  GameRules* game = engine_->MakeGameWindow(address, handle());
+  // Without a game window the player keeps the login view (the engine has logged why): hiding it would leave a
   // running program with no window.
   if (!game) return;
   game_ = base::MakeWeakPtr(game);

@@ -4,13 +4,14 @@
 #pragma once
 
 #include <chrono>
-#include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/weak_ptr.h"
 #include "forms/rules/config.h"
+#include "forms/rules/engine_windows.h"
 #include "forms/rules/form_window.h"
 #include "forms/rules/start_window_handle.h"
 
@@ -21,18 +22,9 @@ class GameRules;
 
 class StartRules : public base::SupportWeakCallback {
  public:
-  // Makes the other windows. A window made here exists (its rules have run their Init) and knows the start
-  // window; null when it could not be made. The windows belong to the kit: the start window only points at them.
-  class WindowMaker {
-   public:
-    virtual ~WindowMaker() = default;
-    // Readies the engine behind the login and game windows (the first call loads it); false when it cannot be had,
-    // after the player has been told why.
-    virtual bool LoadEngine() = 0;
-    virtual LoginRules* MakeLoginWindow(const PlayerIdentity& identity, const std::string& login_address,
-                                        const HostSettings& hosts, StartWindowHandle start) = 0;
-    virtual GameRules* MakeGameWindow(const std::string& game_address, StartWindowHandle start) = 0;
-  };
+  // Gives the engine's windows when the login window is first needed (asked once); null when they cannot be had,
+  // after the player has been told why.
+  using EngineLoader = std::function<EngineWindows*()>;
 
   // While a game runs the hidden login page only waits for the player's return, which reloads it anyway: its web
   // process is let go, and the reload starts a new one. The page first gets this long to finish what it was doing
@@ -42,7 +34,8 @@ class StartRules : public base::SupportWeakCallback {
   // Should the start window not be drawn soon (hidden at once, a slow display), the login view does not wait on it.
   static constexpr std::chrono::milliseconds kLoginWindowLatest{1000};
 
-  StartRules(FormWindow& window, WindowMaker& maker, AppServices& services);
+  // `program`: the program's own services, until the engine's replace them.
+  StartRules(FormWindow& window, AppServices& program, EngineLoader load_engine);
   ~StartRules() override;
   StartRules(const StartRules&) = delete;
   StartRules& operator=(const StartRules&) = delete;
@@ -54,13 +47,12 @@ class StartRules : public base::SupportWeakCallback {
   // Init. Without an engine there is nothing to show: the program ends.
   void CreateLoginWindow();
 
-  // Window events.
   bool OnClose();
   void OnMove();
   // Messages from the other windows (posted through StartWindowHandle).
   // A game address; user_gesture: the player's click or key press led to it. At most kMaxGameWindows game windows
   // are open at once, and a game the player just closed is not opened again by a page on its own (routing_policy.h).
-  void OnOpenGame(std::unique_ptr<std::string> address, bool user_gesture);
+  void OnOpenGame(std::string address, bool user_gesture);
   void OnBackToLogin();
   // Lets the hidden login page's web process and the hidden start window's decoded art go while a game runs
   // (kLoginPageGrace after a game opened).
@@ -75,12 +67,15 @@ class StartRules : public base::SupportWeakCallback {
 
  private:
   void OnClick(const std::string& name);
+  // The engine's services once it is loaded, the program's before.
+  AppServices& services() { return engine_ ? engine_->services() : program_; }
   // Places the login window at the dock offset from this window's top-left corner, keeping its size.
   void DockLoginWindow(bool show);
 
   FormWindow& window_;
-  WindowMaker& maker_;
-  AppServices& services_;
+  AppServices& program_;
+  EngineLoader load_engine_;
+  EngineWindows* engine_ = nullptr;
   base::WeakPtr<LoginRules> login_;
   bool login_created_ = false;
   base::WeakPtr<GameRules> game_;                // the newest

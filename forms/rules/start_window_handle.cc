@@ -6,10 +6,11 @@
 namespace forms {
 
 void StartWindowHandle::PostOpenGame(std::string address, bool user_gesture) const {
-  auto payload = std::make_shared<std::unique_ptr<std::string>>(std::make_unique<std::string>(std::move(address)));
-  base::ThreadManager::PostTask(base::kUiThreadId, [window = window_, payload, user_gesture]() {
-    if (StartRules* start = window.get()) start->OnOpenGame(std::move(*payload), user_gesture);
-  });
+  base::ThreadManager::PostTask(base::kUiThreadId,
+                                [window = window_, address = std::move(address), user_gesture]() mutable {
+                                  if (StartRules* start = window.get())
+                                    start->OnOpenGame(std::move(address), user_gesture);
+                                });
 }
 
 void StartWindowHandle::PostBackToLogin() const {

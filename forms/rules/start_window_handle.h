@@ -2,7 +2,6 @@
 // start window, each carrying what it needs. A message whose target has gone is dropped with its payload.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "base/weak_ptr.h"
