@@ -1,4 +1,5 @@
-// Opens the first window of the program.
+// The program's start: the resource folder, the start window's art decoded ahead, the start window opened, and the
+// windows brought to the front for a later start of the program.
 #pragma once
 
 #include <string>

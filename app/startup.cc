@@ -1,6 +1,5 @@
-#include "app/start_window.h"
+#include "app/startup.h"
 
-#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <memory>
@@ -14,6 +13,7 @@
 #include "platform/data_folder.h"
 #include "platform/ini_reader.h"
 #include "platform/module_path.h"
+#include "platform/native_window.h"
 #include "skin/core/image.h"
 #include "skin/gtk/open_window.h"
 #include "skin/gtk/window_impl_base.h"
@@ -61,14 +61,11 @@ void BringWindowsToFront(const std::string& startup_id) {
   owners.insert(owners.end(), owned.begin(), owned.end());
   for (size_t i = 0; i < owners.size(); ++i) {
     GtkWindow* window = owners[i].get();
-    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
     // The last window presented takes the focus: it gets the desktop's startup id when there is one.
     if (i + 1 == owners.size() && !startup_id.empty()) {
       gtk_window_set_startup_id(window, startup_id.c_str());
-    } else if (native && GDK_IS_X11_WINDOW(native)) {
-      gtk_window_present_with_time(window, gdk_x11_get_server_time(native));
     } else {
-      gtk_window_present(window);
+      platform::PresentWindow(window);
     }
   }
 }
