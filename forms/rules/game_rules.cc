@@ -182,7 +182,6 @@ void GameRules::PostBackToLogin() {
   if (back_to_login_posted_) return;
   back_to_login_posted_ = true;
   start_window_.PostBackToLogin();
-  start_window_.PostRedock();
 }
 
 }  // namespace forms

@@ -148,6 +148,8 @@ void StartRules::OnBackToLogin() {
     if (login->browser()) login->browser()->Refresh();
   }
   window_.Show(true, true);
+  // The login window back on its dock (the start window may have moved while hidden).
+  OnMove();
 }
 
 }  // namespace forms

@@ -18,7 +18,7 @@ class StartWindowHandle {
   // Open a game window for this address (the receiver owns the copy); user_gesture: the player's click or key
   // press led to the navigation.
   void PostOpenGame(std::string address, bool user_gesture) const;
-  // Back to the login view: reload the login page and show the start window.
+  // Back to the login view: reload the login page, show the start window and dock the login window over it.
   void PostBackToLogin() const;
   // Dock the login window again at its place over the start window (and show it when the start window is
   // visible).

@@ -529,7 +529,7 @@ TEST_F(WindowRulesTest, TheGameCloseButtonBringsBackTheReloadedLoginView) {
     EXPECT_TRUE(client.start_window.visible);
     EXPECT_TRUE(client.start_window.active);
     EXPECT_EQ(client.login_browser().refreshes, 1);
-    EXPECT_TRUE(client.login().window.visible) << "the move after the message docks and shows it";
+    EXPECT_TRUE(client.login().window.visible) << "going back docks and shows it";
     EXPECT_EQ(client.login().window.pos.left, 579);
 
     // The close that follows asks for the quit (which waits for the login page's browser) and goes back once only.
