@@ -7,7 +7,7 @@
 #include "base/weak_ptr.h"
 #include "browser/browser_view.h"
 #include "forms/rules/message_text.h"
-#include "skin/core/box.h"
+#include "skin/core/control.h"
 
 namespace forms {
 
@@ -24,12 +24,7 @@ BrowserRules::BrowserRules(FormWindow& window, AppServices& services, StartWindo
 BrowserRules::~BrowserRules() = default;
 
 void BrowserRules::Init() {
-  if (auto* root = dynamic_cast<ui::Box*>(window_.GetRoot())) {
-    root->AttachBubbledEvent(ui::EventType::kClick, ToWeakCallback([this](ui::EventArgs& args) {
-                               if (args.sender) OnClick(args.sender->GetName());
-                               return true;
-                             }));
-  }
+  AttachRootClicks(window_, ToWeakCallback([this](const std::string& name) { OnClick(name); }));
   if (ui::Control* control = window_.FindControl("cef_control"); dynamic_cast<comp::BrowserView*>(control)) {
     view_ = base::MakeWeakPtr(control);
   }

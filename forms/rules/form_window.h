@@ -49,6 +49,10 @@ class FormWindow {
   virtual ui::WindowImplBase* native_window() const { return nullptr; }
 };
 
+// Hands every click that bubbles up to `window`'s root to `on_click`, with the sender's name ("" for none); the
+// click counts as handled when `on_click` answers true. A window whose root is no box gets no clicks.
+void AttachRootClicks(FormWindow& window, std::function<bool(const std::string& sender)> on_click);
+
 class AppServices {
  public:
   virtual ~AppServices() = default;

@@ -9,7 +9,7 @@
 #include "forms/rules/login_rules.h"
 #include "forms/rules/routing_policy.h"
 #include "forms/rules/window_constants.h"
-#include "skin/core/box.h"
+#include "skin/core/control.h"
 #include "skin/core/global_manager.h"
 
 namespace forms {
@@ -21,12 +21,7 @@ StartRules::~StartRules() = default;
 
 void StartRules::Init(PlayerIdentity identity, HostSettings hosts) {
   window_.SetTitle(kStartWindowTitle);
-  if (auto* root = dynamic_cast<ui::Box*>(window_.GetRoot())) {
-    root->AttachBubbledEvent(ui::EventType::kClick, ToWeakCallback([this](ui::EventArgs& args) {
-                               if (args.sender) OnClick(args.sender->GetName());
-                               return true;
-                             }));
-  }
+  AttachRootClicks(window_, ToWeakCallback([this](const std::string& name) { OnClick(name); }));
   identity_ = std::move(identity);
   hosts_ = std::move(hosts);
   login_address_ = LoginAddress(hosts_.platform);
