@@ -1,4 +1,4 @@
-// The windows' seams over the real parts: a FormWindow over the kit's GTK window base, and the start window's
+// The windows' seams over the real parts: a FormWindow over the kit's GTK window base, and the program's own
 // AppServices.
 #pragma once
 
