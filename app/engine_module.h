@@ -4,7 +4,7 @@
 // its windows are made when the login window is first needed, once the start window is on screen.
 #pragma once
 
-#include "forms/engine_windows.h"
+#include "forms/rules/engine_windows.h"
 
 namespace app {
 

@@ -12,7 +12,7 @@
 
 #include "app/engine_module.h"
 #include "app/main_thread.h"
-#include "app/start_window.h"
+#include "app/startup.h"
 #include "browser/cef_manager.h"
 #include "platform/data_folder.h"
 #include "platform/display_backend.h"

@@ -4,7 +4,7 @@
 #include <gtk/gtk.h>
 #include <signal.h>
 
-#include "app/start_window.h"
+#include "app/startup.h"
 #include "skin/core/global_manager.h"
 #include "skin/gtk/window_impl_base.h"
 

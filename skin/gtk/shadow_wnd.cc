@@ -1,15 +1,18 @@
 #include "skin/gtk/shadow_wnd.h"
 
+#include <memory>
+#include <utility>
+
+#include "skin/gtk/open_window.h"
+
 namespace ui {
 
 ShadowWnd* ShadowWnd::CreateFor(WindowImplBase* owner) {
   if (!owner || !owner->GetNativeWindow()) return nullptr;
-  auto* shadow = new ShadowWnd();
-  shadow->owner_ = base::MakeWeakPtr(owner);
-  if (!shadow->Create(nullptr, "ShadowWindow")) {
-    delete shadow;
-    return nullptr;
-  }
+  std::unique_ptr<ShadowWnd> made(new ShadowWnd());
+  made->owner_ = base::MakeWeakPtr(owner);
+  ShadowWnd* shadow = OpenWindow(std::move(made), nullptr, "ShadowWindow");
+  if (!shadow) return nullptr;
   shadow->Watch(owner);
   shadow->FollowOwner();
   return shadow;

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "forms/config.h"
-#include "forms/routing_policy.h"
+#include "forms/rules/config.h"
+#include "forms/rules/routing_policy.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Player identity and hosts from config.ini, and the login address they make.
-#include "forms/config.h"
+#include "forms/rules/config.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

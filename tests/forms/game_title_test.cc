@@ -1,5 +1,5 @@
 // The game window's title from the address suffix: split, narrowing, percent decoding, code pages.
-#include "forms/game_title.h"
+#include "forms/rules/game_title.h"
 
 #include <gtest/gtest.h>
 

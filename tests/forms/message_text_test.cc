@@ -1,5 +1,5 @@
 // "ShowMessageBox": the parameter text becomes the toast's text only when it is well-formed UTF-8.
-#include "forms/message_text.h"
+#include "forms/rules/message_text.h"
 
 #include <gtest/gtest.h>
 

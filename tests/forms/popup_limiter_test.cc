@@ -1,5 +1,5 @@
 // At most five addresses reach the system browser within any ten seconds.
-#include "forms/popup_limiter.h"
+#include "forms/rules/popup_limiter.h"
 
 #include <gtest/gtest.h>
 

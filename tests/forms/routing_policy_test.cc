@@ -1,6 +1,6 @@
 // The login window's routing table: every rule, their order, exact case, markers anywhere, and frames/redirects;
 // which documents may open games and pop-ups; when a game address opens one more game window.
-#include "forms/routing_policy.h"
+#include "forms/rules/routing_policy.h"
 
 #include <gtest/gtest.h>
 

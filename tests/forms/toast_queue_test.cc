@@ -1,6 +1,6 @@
 // Every message its own toast at once, each in a free place; the flood guard beyond five on screen or ten a
 // second, with a short queue behind it; late closes ignored.
-#include "forms/toast_queue.h"
+#include "forms/rules/toast_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -18,12 +18,12 @@
 
 #include "base/thread_manager.h"
 #include "browser/browser_view.h"
-#include "forms/game_window.h"
-#include "forms/login_window.h"
-#include "forms/routing_policy.h"
-#include "forms/start_window.h"
-#include "forms/window_rules.h"
-#include "forms/zoom_memory.h"
+#include "forms/rules/game_rules.h"
+#include "forms/rules/login_rules.h"
+#include "forms/rules/routing_policy.h"
+#include "forms/rules/start_rules.h"
+#include "forms/rules/window_constants.h"
+#include "forms/rules/zoom_memory.h"
 #include "skin/controls/label.h"
 #include "skin/core/element_registry.h"
 #include "skin/core/global_manager.h"
@@ -208,44 +208,48 @@ class FakeServices : public AppServices {
 };
 
 struct LoginForm {
-  LoginForm(AppServices& services, const PlayerIdentity& identity, const std::string& address,
+  LoginForm(AppServices& services, StartWindowHandle start, const PlayerIdentity& identity, const std::string& address,
             const HostSettings& hosts)
-      : window("cef.xml", {0, 0, 440, 340}, true), rules(window, services, identity, address, hosts) {}
+      : window("cef.xml", {0, 0, 440, 340}, true),
+        rules(window, services, std::move(start), identity, address, hosts) {}
   FakeWindow window;
-  LoginWindow rules;
+  LoginRules rules;
 };
 
 struct GameForm {
-  GameForm(AppServices& services, const std::string& address)
-      : window("game.xml", {0, 0, 1280, 760}, false), rules(window, services, address) {}
+  GameForm(AppServices& services, StartWindowHandle start, const std::string& address)
+      : window("game.xml", {0, 0, 1280, 760}, false), rules(window, services, std::move(start), address) {}
   FakeWindow window;
-  GameWindow rules;
+  GameRules rules;
 };
 
-// The start window with the windows it makes, as the GTK start window would make them.
-class Client : public StartWindow::WindowMaker {
+// The start window's rules with a fake of the engine's windows: the windows it makes are built headlessly, and their
+// rules' Init runs as the GTK window's creation runs it.
+class Client : public EngineWindows {
  public:
-  Client() : start_window("basic.xml", {100, 50, 1060, 650}, false), start(start_window, *this, services) {}
+  Client()
+      : start_window("basic.xml", {100, 50, 1060, 650}, false),
+        start(start_window, fake_services, [this]() -> EngineWindows* {
+          ++engine_loads;
+          return engine_available ? this : nullptr;
+        }) {}
 
-  bool LoadEngine() override {
-    ++engine_loads;
-    return engine_available;
-  }
-  LoginWindow* MakeLoginWindow(const PlayerIdentity& identity, const std::string& address, const HostSettings& hosts,
-                               StartWindowHandle handle) override {
-    bridge_hosts_at_login = services.bridge_hosts;
-    logins.push_back(std::make_unique<LoginForm>(services, identity, address, hosts));
-    logins.back()->rules.SetStartWindow(std::move(handle));
+  AppServices& services() override { return fake_services; }
+  LoginRules* MakeLoginWindow(FormWindow& owner, const PlayerIdentity& identity, const std::string& address,
+                              const HostSettings& hosts, StartWindowHandle handle) override {
+    EXPECT_EQ(&owner, &start_window);
+    bridge_hosts_at_login = fake_services.bridge_hosts;
+    logins.push_back(std::make_unique<LoginForm>(fake_services, std::move(handle), identity, address, hosts));
     logins.back()->rules.Init();
     return &logins.back()->rules;
   }
-  GameWindow* MakeGameWindow(const std::string& address, StartWindowHandle handle) override {
+  GameRules* MakeGameWindow(const std::string& address, StartWindowHandle handle) override {
     if (fail_game_windows) return nullptr;
-    games.push_back(std::make_unique<GameForm>(services, address));
-    games.back()->rules.SetStartWindow(std::move(handle));
+    games.push_back(std::make_unique<GameForm>(fake_services, std::move(handle), address));
     games.back()->rules.Init();
     return &games.back()->rules;
   }
+  void Shutdown() override {}
 
   // Start-up as the program does it: the skin is built, then the window shows and draws its first frame.
   void StartUp(HostSettings hosts = {"platform.test", "pay.test", "game.test", ""}) {
@@ -274,9 +278,10 @@ class Client : public StartWindow::WindowMaker {
     while (g_main_context_iteration(nullptr, FALSE)) {}
   }
 
-  FakeServices services;
+  // The program's services and the engine's are one fake.
+  FakeServices fake_services;
   FakeWindow start_window;
-  StartWindow start;
+  StartRules start;
   std::vector<std::unique_ptr<LoginForm>> logins;
   std::vector<std::unique_ptr<GameForm>> games;
   bool fail_game_windows = false;
@@ -310,11 +315,13 @@ TEST_F(WindowRulesTest, StartUpNamesTheWindowOffersTheBridgeAndMakesOneHiddenLog
     Client client;
     client.StartUp({"platform.test", "pay.test", "game.test:8443", "/etc/trust.pem"});
     EXPECT_EQ(client.start_window.title, "Quellvarn");
-    EXPECT_EQ(client.services.bridge_hosts, (std::vector<std::string>{"platform.test", "pay.test", "game.test:8443"}));
-    EXPECT_EQ(client.bridge_hosts_at_login, client.services.bridge_hosts) << "the login page's first load is offered it";
+    EXPECT_EQ(client.fake_services.bridge_hosts,
+              (std::vector<std::string>{"platform.test", "pay.test", "game.test:8443"}));
+    EXPECT_EQ(client.bridge_hosts_at_login, client.fake_services.bridge_hosts)
+        << "the login page's first load is offered it";
     EXPECT_EQ(client.engine_loads, 1);
-    ASSERT_TRUE(client.services.trusted);
-    EXPECT_EQ(client.services.trusted->first, "/etc/trust.pem");
+    ASSERT_TRUE(client.fake_services.trusted);
+    EXPECT_EQ(client.fake_services.trusted->first, "/etc/trust.pem");
 
     // The first frame and the fallback after it: one login window.
     client.start.CreateLoginWindow();
@@ -343,9 +350,9 @@ TEST_F(WindowRulesTest, WithoutAnEngineNoLoginWindowIsMadeAndTheProgramEnds) {
     client.start.CreateLoginWindow();
     EXPECT_TRUE(client.logins.empty());
     EXPECT_EQ(client.engine_loads, 1) << "asked once: the player has been told already";
-    EXPECT_EQ(client.services.quits, 1);
-    EXPECT_TRUE(client.services.bridge_hosts.empty());
-    EXPECT_FALSE(client.services.trusted);
+    EXPECT_EQ(client.fake_services.quits, 1);
+    EXPECT_TRUE(client.fake_services.bridge_hosts.empty());
+    EXPECT_FALSE(client.fake_services.trusted);
   });
 }
 
@@ -353,7 +360,7 @@ TEST_F(WindowRulesTest, WithoutACertificateNothingIsTrusted) {
   OnUiThread([] {
     Client client;
     client.StartUp();
-    EXPECT_FALSE(client.services.trusted);
+    EXPECT_FALSE(client.fake_services.trusted);
   });
 }
 
@@ -449,11 +456,10 @@ TEST_F(WindowRulesTest, TheLoginPageIsRoutedAndItsPopupsGoToTheSystemBrowser) {
     // A pop-up the player asked for opens in the desktop's browser and loads in place; a page that asks again and
     // again gets a few.
     for (int i = 0; i < 8; ++i) EXPECT_TRUE(browser.Popup("https://elsewhere.test/ad"));
-    EXPECT_EQ(client.services.opened.size(), PopupLimiter::kMaxOpens);
+    EXPECT_EQ(client.fake_services.opened.size(), PopupLimiter::kMaxOpens);
 
     // Something that is not a web address never reaches a game window.
-    client.start.OnOpenGame(std::make_unique<std::string>("javascript:alert(1)?m=game"), true);
-    client.start.OnOpenGame(nullptr, true);
+    client.start.OnOpenGame("javascript:alert(1)?m=game", true);
     EXPECT_TRUE(client.games.empty());
     EXPECT_TRUE(client.start_window.visible);
   });
@@ -473,10 +479,10 @@ TEST_F(WindowRulesTest, ForeignFramesAndPagesWithoutTheGestureOpenNothing) {
     EXPECT_TRUE(browser.Navigate("https://ads.test/?m=game|A|B", true, ""));
     EXPECT_FALSE(browser.Popup("https://lookalike.test/login", false, foreign));
     EXPECT_FALSE(browser.Popup("https://lookalike.test/login", true, foreign));
-    EXPECT_EQ(client.services.opened, std::vector<std::string>{"https://lookalike.test/login"});
+    EXPECT_EQ(client.fake_services.opened, std::vector<std::string>{"https://lookalike.test/login"});
     // The login page's own pop-ups still load in place; without the player's gesture they stay inside.
     EXPECT_TRUE(browser.Popup("https://platform.test/news/", false));
-    EXPECT_EQ(client.services.opened.size(), 1u);
+    EXPECT_EQ(client.fake_services.opened.size(), 1u);
     Client::Settle();
     EXPECT_TRUE(client.games.empty());
     EXPECT_TRUE(client.start_window.visible);
@@ -494,8 +500,8 @@ TEST_F(WindowRulesTest, GameWindowsAreBoundedAndAJustClosedGameStaysClosed) {
     Client::Settle();
     EXPECT_EQ(client.games.size(), kMaxGameWindows);
     EXPECT_EQ(client.start.open_game_windows(), kMaxGameWindows);
-    ASSERT_EQ(client.services.log.size(), 1u);
-    EXPECT_EQ(client.services.log[0].find("n=more"), std::string::npos) << client.services.log[0];
+    ASSERT_EQ(client.fake_services.log.size(), 1u);
+    EXPECT_EQ(client.fake_services.log[0].find("n=more"), std::string::npos) << client.fake_services.log[0];
 
     // The player closes one: the page cannot bring it back on its own at once, the player can.
     client.games[0]->window.Click("btn_close");
@@ -504,7 +510,7 @@ TEST_F(WindowRulesTest, GameWindowsAreBoundedAndAJustClosedGameStaysClosed) {
     EXPECT_TRUE(client.login_browser().Navigate("https://game.test/wd/play?m=game&n=0", false));
     Client::Settle();
     EXPECT_EQ(client.games.size(), kMaxGameWindows);
-    EXPECT_EQ(client.services.log.size(), 2u);
+    EXPECT_EQ(client.fake_services.log.size(), 2u);
     client.OpenGame("https://game.test/wd/play?m=game&n=0", true);
     EXPECT_EQ(client.start.open_game_windows(), kMaxGameWindows);
   });
@@ -523,14 +529,14 @@ TEST_F(WindowRulesTest, TheGameCloseButtonBringsBackTheReloadedLoginView) {
     EXPECT_TRUE(client.start_window.visible);
     EXPECT_TRUE(client.start_window.active);
     EXPECT_EQ(client.login_browser().refreshes, 1);
-    EXPECT_TRUE(client.login().window.visible) << "the move after the message docks and shows it";
+    EXPECT_TRUE(client.login().window.visible) << "going back docks and shows it";
     EXPECT_EQ(client.login().window.pos.left, 579);
 
     // The close that follows asks for the quit (which waits for the login page's browser) and goes back once only.
     EXPECT_TRUE(game.rules.OnClose());
     Client::Settle();
-    EXPECT_EQ(client.services.quit_requests, 1);
-    EXPECT_EQ(client.services.quits, 0);
+    EXPECT_EQ(client.fake_services.quit_requests, 1);
+    EXPECT_EQ(client.fake_services.quits, 0);
     EXPECT_EQ(client.login_browser().refreshes, 1);
   });
 }
@@ -545,7 +551,7 @@ TEST_F(WindowRulesTest, ClosingTheGameAnyOtherWayAlsoBringsBackTheLoginView) {
     Client::Settle();
     EXPECT_TRUE(client.start_window.visible);
     EXPECT_EQ(client.login_browser().refreshes, 1);
-    EXPECT_EQ(client.services.quit_requests, 1);
+    EXPECT_EQ(client.fake_services.quit_requests, 1);
     EXPECT_TRUE(second.window.visible) << "the other game window stays open";
   });
 }
@@ -613,7 +619,7 @@ TEST_F(WindowRulesTest, AGameWindowThatCannotBeMadeLeavesTheLoginView) {
 TEST_F(WindowRulesTest, DataKeptInMemoryIsToldInAToastOnceTheLoginWindowShows) {
   OnUiThread([] {
     Client client;
-    client.services.data_in_memory = true;
+    client.fake_services.data_in_memory = true;
     client.StartUp();
     client.login_browser().EndLoad();
     const std::string text = ui::GlobalManager::GetLanguageString(kDataInMemoryTextId);
@@ -760,7 +766,7 @@ TEST_F(WindowRulesTest, ZoomKeysStepThePageAndTheLevelIsBackForTheSameGameHost) 
     const std::string file = std::string(dir) + "/zoom.ini";
     {
       Client client;
-      client.services.zoom_memory = std::make_unique<ZoomMemory>(file);
+      client.fake_services.zoom_memory = std::make_unique<ZoomMemory>(file);
       client.StartUp();
       GameForm& game = client.OpenGame("https://game.test:8443/wd/play?m=game");
       FakeBrowser& page = *game.window.browser();
@@ -791,7 +797,7 @@ TEST_F(WindowRulesTest, ZoomKeysStepThePageAndTheLevelIsBackForTheSameGameHost) 
     }
     // After a restart the same game host opens at its level; another host at 100 %.
     Client client;
-    client.services.zoom_memory = std::make_unique<ZoomMemory>(file);
+    client.fake_services.zoom_memory = std::make_unique<ZoomMemory>(file);
     client.StartUp();
     EXPECT_EQ(client.OpenGame("https://GAME.test:8443/wd/other?m=game").window.browser()->zoom, 125);
     EXPECT_EQ(client.OpenGame("https://game.test/wd/play?m=game").window.browser()->zoom, 100);
@@ -872,12 +878,12 @@ TEST_F(WindowRulesTest, QuitFollowsTheWindowThatCloses) {
     EXPECT_FALSE(client.login().window.visible);
     EXPECT_EQ(client.start_window.closed, 1);
     EXPECT_TRUE(client.start.OnClose());
-    EXPECT_EQ(client.services.quits, 1);
+    EXPECT_EQ(client.fake_services.quits, 1);
 
     // The login window's close hides its page and waits for the browsers.
     EXPECT_TRUE(client.login().rules.OnClose());
     EXPECT_FALSE(client.login_browser().IsVisible());
-    EXPECT_EQ(client.services.quit_requests, 1);
+    EXPECT_EQ(client.fake_services.quit_requests, 1);
   });
 }
 

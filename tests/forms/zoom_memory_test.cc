@@ -1,6 +1,6 @@
 // The game page's zoom steps and the per-host memory file: steps as a browser takes them, hosts as keys, and a file
 // that survives restarts yet never hurts when it is damaged.
-#include "forms/zoom_memory.h"
+#include "forms/rules/zoom_memory.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>

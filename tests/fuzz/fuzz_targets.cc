@@ -6,9 +6,9 @@
 
 #include "base/utf8.h"
 #include "bridge/bridge_hosts.h"
-#include "forms/config.h"
-#include "forms/game_title.h"
-#include "forms/routing_policy.h"
+#include "forms/rules/config.h"
+#include "forms/rules/game_title.h"
+#include "forms/rules/routing_policy.h"
 #include "platform/ini_reader.h"
 #include "skin/markup/image_descriptor.h"
 #include "skin/markup/language_table.h"

@@ -19,9 +19,12 @@ ALLOWED = {
     "skin/gtk": {"skin/gtk", "skin/controls", "skin/core", "skin/markup", "base", "platform"},
     "bridge": {"bridge", "base"},
     "browser": {"browser", "bridge", "skin/gtk", "skin/controls", "skin/core", "skin/markup", "base", "platform"},
-    "forms": {"forms", "browser", "bridge", "skin/gtk", "skin/controls", "skin/core", "skin/markup", "base",
-              "platform"},
-    "app": {"app", "forms", "browser", "bridge", "skin/gtk", "skin/controls", "skin/core", "skin/markup", "base",
+    # The windows' rules see their window and the browser through seams only: no GTK window, no toolkit.
+    "forms/rules": {"forms/rules", "browser", "bridge", "skin/controls", "skin/core", "skin/markup", "base",
+                    "platform"},
+    "forms": {"forms", "forms/rules", "browser", "bridge", "skin/gtk", "skin/controls", "skin/core", "skin/markup",
+              "base", "platform"},
+    "app": {"app", "forms", "forms/rules", "browser", "bridge", "skin/gtk", "skin/controls", "skin/core", "skin/markup", "base",
             "platform"},
 }
 # System headers a layer may not use: the kit's core draws with Cairo and Pango and knows no toolkit.
@@ -29,6 +32,7 @@ FORBIDDEN_SYSTEM = {
     "base": re.compile(r"^(gtk|gdk|X11|webkit2|jsc)/"),
     "skin/markup": re.compile(r"^(gtk|gdk|X11|webkit2|jsc|glib|cairo|pango)"),
     "skin/core": re.compile(r"^(gtk|gdk|X11|webkit2|jsc)/"),
+    "forms/rules": re.compile(r"^(gtk|X11|webkit2|jsc)/"),
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
