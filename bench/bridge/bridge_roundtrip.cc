@@ -15,6 +15,7 @@
 #include "bridge/web_view_transport.h"
 #include "tests/bridge/web_view_harness.h"
 #include "tests/support/https_server.h"
+#include "tests/support/ui_loop.h"
 
 namespace {
 
@@ -62,29 +63,6 @@ async function bench(total, block) {
 }
 </script></body></html>)";
 
-class UiLoop : public base::FrameworkThread {
- public:
-  explicit UiLoop(std::function<void()> body) : FrameworkThread("ui"), body_(std::move(body)) {
-    base::ThreadManager::RegisterThread(base::kUiThreadId, this);
-  }
-  ~UiLoop() override { base::ThreadManager::UnregisterThread(base::kUiThreadId); }
-
- protected:
-  void Init() override {
-    g_idle_add(
-        [](gpointer p) {
-          auto* self = static_cast<UiLoop*>(p);
-          self->body_();
-          self->Quit();
-          return G_SOURCE_REMOVE;
-        },
-        this);
-  }
-
- private:
-  std::function<void()> body_;
-};
-
 gboolean OnEcho(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
   webkit_script_message_reply_return_value(reply, value);
   return TRUE;
@@ -120,7 +98,7 @@ int main(int argc, char** argv) {
   int total = argc > 1 ? std::atoi(argv[1]) : 10000;
   if (total < 1000) total = 1000;
   int rc = 1;
-  qv_test::HttpsServer server;
+  qvtest::HttpsServer server;
   if (!server.ok()) {
     std::fprintf(stderr, "server: %s\n", server.error().c_str());
     return 1;
@@ -128,7 +106,7 @@ int main(int argc, char** argv) {
   server.AddRoute("/bench.html", {200, "text/html; charset=utf-8", kPage,
                                   {{"Cross-Origin-Opener-Policy", "same-origin"},
                                    {"Cross-Origin-Embedder-Policy", "require-corp"}}});
-  qv_test::WebViewHarness harness(QV_ENGINE_DIR, server.certificate(), {"127.0.0.1:" + std::to_string(server.port())});
+  qvtest::WebViewHarness harness(QV_ENGINE_DIR, server.certificate(), {"127.0.0.1:" + std::to_string(server.port())});
   auto bridge = comp::CefJSBridge::Create();
   NativeEndTimes times;
   g_signal_connect(harness.view(), "user-message-received", G_CALLBACK(&OnBridgeMessageArrived), &times);
@@ -147,7 +125,7 @@ int main(int argc, char** argv) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "echo", nullptr);
   g_signal_connect(content, "script-message-with-reply-received::echo", G_CALLBACK(&OnEcho), nullptr);
 
-  UiLoop ui([&] {
+  qvtest::RunOnUiThread([&] {
     if (!harness.LoadAndWait(server.Url("/bench.html"))) {
       std::fprintf(stderr, "load failed\n");
       return;
@@ -183,6 +161,5 @@ int main(int argc, char** argv) {
     std::printf("goal met: %s\n", ours_mean <= 0.8 * theirs_mean && ours_p99 < 1.0 ? "yes" : "no");
     rc = 0;
   });
-  ui.RunOnCurrentThreadWithLoop();
   return rc;
 }

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/base/test_thread.h"
+#include "tests/support/ui_loop.h"
 
 using base::kUiThreadId;
 using base::ThreadManager;
@@ -26,7 +26,7 @@ struct Payload {
 
 TEST(ThreadManagerTest, TasksRunInPostingOrderAfterInitReturns) {
   std::vector<std::string> log;
-  TestThread thread([&] {
+  qvtest::UiThread thread([&] {
     ThreadManager::PostTask(kUiThreadId, [&] { log.push_back("a"); });
     ThreadManager::PostTask(kUiThreadId, [&] {
       log.push_back("b");
@@ -43,7 +43,7 @@ TEST(ThreadManagerTest, TasksRunInPostingOrderAfterInitReturns) {
 
 TEST(ThreadManagerTest, DelayedTasksRunByDueTimeThenByPostingOrder) {
   std::vector<std::string> log;
-  TestThread thread([&] {
+  qvtest::UiThread thread([&] {
     ThreadManager::PostDelayedTask(kUiThreadId, [&] { log.push_back("60ms"); }, milliseconds(60));
     ThreadManager::PostDelayedTask(kUiThreadId, [&] { log.push_back("20ms"); }, milliseconds(20));
     ThreadManager::PostTask(kUiThreadId, [&] { log.push_back("now"); });
@@ -59,7 +59,7 @@ TEST(ThreadManagerTest, TasksFromOtherThreadsRunOnTheUiThread) {
   std::thread::id ui_id = std::this_thread::get_id();
   std::atomic<int> ran_on_ui{0};
   std::thread worker;
-  TestThread thread([&] {
+  qvtest::UiThread thread([&] {
     worker = std::thread([&] {
       for (int i = 0; i < 100; ++i) {
         ThreadManager::PostTask(kUiThreadId, [&] {
@@ -77,7 +77,7 @@ TEST(ThreadManagerTest, TasksFromOtherThreadsRunOnTheUiThread) {
 TEST(ThreadManagerTest, TasksWaitingWhenTheLoopEndsAreDroppedWithTheirPayload) {
   bool ran = false;
   {
-    TestThread thread([&] {
+    qvtest::UiThread thread([&] {
       ThreadManager::PostQuit(kUiThreadId);
       ThreadManager::PostDelayedTask(kUiThreadId, [&ran, p = Payload()] { ran = true; }, milliseconds(10000));
     });
@@ -93,7 +93,7 @@ TEST(ThreadManagerTest, PostingToAThreadThatIsNotRunningFails) {
   EXPECT_FALSE(ThreadManager::PostTask(kUiThreadId, [p = Payload()] {}));
   EXPECT_EQ(Payload::alive, 0);
 
-  TestThread thread([] { ThreadManager::PostQuit(kUiThreadId); });
+  qvtest::UiThread thread([] { ThreadManager::PostQuit(kUiThreadId); });
   thread.RunOnCurrentThreadWithLoop();
   // The loop has ended and the thread is gone from the registry.
   EXPECT_FALSE(ThreadManager::PostTask(kUiThreadId, [] {}));
@@ -106,7 +106,7 @@ TEST(ThreadManagerTest, WeaklyBoundTaskIsDroppedWhenItsTargetIsGone) {
     explicit Target(int* h) : hits(h) {}
   };
   int hits = 0;
-  TestThread thread([&] {
+  qvtest::UiThread thread([&] {
     auto kept = std::make_shared<Target>(&hits);
     auto gone = std::make_unique<Target>(&hits);
     ThreadManager::PostWeakTask(kUiThreadId, *kept, [t = kept.get()] { ++*t->hits; });
@@ -120,8 +120,8 @@ TEST(ThreadManagerTest, WeaklyBoundTaskIsDroppedWhenItsTargetIsGone) {
 }
 
 TEST(ThreadManagerTest, AnIdentifierIsRegisteredOnce) {
-  TestThread thread([&] {
-    TestThread other([] {}, 7);
+  qvtest::UiThread thread([&] {
+    qvtest::UiThread other([] {}, 7);
     EXPECT_FALSE(ThreadManager::RegisterThread(kUiThreadId, &other));
     ThreadManager::PostQuit(kUiThreadId);
   });

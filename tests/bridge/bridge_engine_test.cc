@@ -12,6 +12,7 @@
 #include "bridge/web_view_transport.h"
 #include "tests/bridge/web_view_harness.h"
 #include "tests/support/https_server.h"
+#include "tests/support/ui_loop.h"
 
 namespace comp {
 namespace {
@@ -24,37 +25,11 @@ constexpr char kPage[] = R"(<!doctype html><html><body>
 </body></html>)";
 constexpr char kSubPage[] = "<!doctype html><html><body>sub</body></html>";
 
-// Runs a test body inside the UI thread's loop, where posted tasks run.
-class UiLoop : public base::FrameworkThread {
- public:
-  UiLoop() : FrameworkThread("ui") { base::ThreadManager::RegisterThread(base::kUiThreadId, this); }
-  ~UiLoop() override { base::ThreadManager::UnregisterThread(base::kUiThreadId); }
-  void Run(std::function<void()> body) {
-    body_ = std::move(body);
-    RunOnCurrentThreadWithLoop();
-  }
-
- protected:
-  void Init() override {
-    g_idle_add(
-        [](gpointer p) {
-          auto* self = static_cast<UiLoop*>(p);
-          self->body_();
-          self->Quit();
-          return G_SOURCE_REMOVE;
-        },
-        this);
-  }
-
- private:
-  std::function<void()> body_;
-};
-
 class BridgeEngineTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     gtk_init(nullptr, nullptr);
-    server_ = new qv_test::HttpsServer();
+    server_ = new qvtest::HttpsServer();
     ASSERT_TRUE(server_->ok()) << server_->error();
     server_->AddRoute("/page.html", {200, "text/html; charset=utf-8", kPage, {}});
     server_->AddRoute("/sub.html", {200, "text/html; charset=utf-8", kSubPage, {}});
@@ -69,8 +44,7 @@ class BridgeEngineTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    harness_ = std::make_unique<qv_test::WebViewHarness>(QV_TEST_EXTENSION_DIR, server_->certificate(),
-                                                         BridgeHosts());
+    harness_ = std::make_unique<qvtest::WebViewHarness>(QV_TEST_EXTENSION_DIR, server_->certificate(), BridgeHosts());
     host_ = std::make_unique<BridgeHost>(harness_->view(), bridge_);
     ASSERT_TRUE(harness_->LoadAndWait(server_->Url("/page.html")));
   }
@@ -94,14 +68,13 @@ class BridgeEngineTest : public ::testing::Test {
            "(e, v) => r([e, v])));";
   }
 
-  static qv_test::HttpsServer* server_;
-  UiLoop ui_;
+  static qvtest::HttpsServer* server_;
   std::shared_ptr<CefJSBridge> bridge_ = CefJSBridge::Create();
-  std::unique_ptr<qv_test::WebViewHarness> harness_;
+  std::unique_ptr<qvtest::WebViewHarness> harness_;
   std::unique_ptr<BridgeHost> host_;
 };
 
-qv_test::HttpsServer* BridgeEngineTest::server_ = nullptr;
+qvtest::HttpsServer* BridgeEngineTest::server_ = nullptr;
 
 TEST_F(BridgeEngineTest, RegisteredFunctionAnswersThePageAndItsFrames) {
   std::vector<std::string> params;
@@ -109,7 +82,7 @@ TEST_F(BridgeEngineTest, RegisteredFunctionAnswersThePageAndItsFrames) {
     params.push_back(p);
     done(false, R"({"message":"Success."})");
   }));
-  ui_.Run([&] {
+  qvtest::RunOnUiThread([&] {
     EXPECT_EQ(Js(CallFrom("window", "ShowMessageBox", "'hello', ")),
               R"([false,{"message":"Success."}])");
     EXPECT_EQ(Js(CallFrom("document.getElementById('sub').contentWindow", "ShowMessageBox", "")),
@@ -123,14 +96,14 @@ TEST_F(BridgeEngineTest, RegistrationOutlivesAMoveToAnotherBrowsingContextGroup)
   const guint64 page_before = webkit_web_view_get_page_id(harness_->view());
   ASSERT_TRUE(harness_->LoadAndWait(server_->Url("/isolated.html")));
   EXPECT_NE(webkit_web_view_get_page_id(harness_->view()), page_before);
-  ui_.Run([&] {
+  qvtest::RunOnUiThread([&] {
     EXPECT_EQ(Js("return self.crossOriginIsolated;"), "true");
     EXPECT_EQ(Js(CallFrom("window", "Echo", "'x', ")), R"([false,"x"])");
   });
 }
 
 TEST_F(BridgeEngineTest, UnknownFunctionAnswersThatItDoesNotExist) {
-  ui_.Run([&] {
+  qvtest::RunOnUiThread([&] {
     EXPECT_EQ(Js(CallFrom("window", "NoSuchFunction", "{}, ")),
               R"([true,{"message":"Function does not exist."}])");
     EXPECT_EQ(Js("try { ClientBridge.call('f', {}); } catch (e) { return e.message; }"), "\"Invalid arguments.\"");
@@ -148,9 +121,9 @@ TEST_F(BridgeEngineTest, ReplyAfterAReloadIsDropped) {
     held = std::move(done);
   }));
   ASSERT_TRUE(Register("Echo", [](const std::string& p, NativeCompletion done) { done(false, p); }));
-  ui_.Run([&] {
+  qvtest::RunOnUiThread([&] {
     Js("window.answered = false; ClientBridge.call('Slow', () => { window.answered = true; });");
-    ASSERT_TRUE(qv_test::WebViewHarness::WaitFor([&] { return static_cast<bool>(held); }, 20000));
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return static_cast<bool>(held); }, std::chrono::seconds(20)));
     ASSERT_TRUE(harness_->ReloadAndWait());
     held(false, R"({"late":true})");
     // The reply went to a page that no longer waits for it; the new page works normally.
@@ -164,11 +137,11 @@ TEST_F(BridgeEngineTest, ReplyForARemovedFrameIsDropped) {
   NativeCompletion held;
   ASSERT_TRUE(Register("Slow", [&](const std::string&, NativeCompletion done) { held = std::move(done); }));
   ASSERT_TRUE(Register("Echo", [](const std::string& p, NativeCompletion done) { done(false, p); }));
-  ui_.Run([&] {
+  qvtest::RunOnUiThread([&] {
     // The callback would still reach the parent page if the removed frame's call stayed pending.
     Js("const sub = document.getElementById('sub'); const top = window;"
        "sub.contentWindow.ClientBridge.call('Slow', () => { top.hit = true; }); sub.remove();");
-    ASSERT_TRUE(qv_test::WebViewHarness::WaitFor([&] { return static_cast<bool>(held); }, 20000));
+    ASSERT_TRUE(qvtest::PumpUntil([&] { return static_cast<bool>(held); }, std::chrono::seconds(20)));
     held(false, "{}");
     EXPECT_EQ(Js(CallFrom("window", "Echo", "1, ")), "[false,1]");
     EXPECT_EQ(Js("return window.hit === undefined;"), "true");
@@ -201,7 +174,7 @@ TEST_F(BridgeEngineTest, MalformedMessagesFromTheWebProcessAreSurvived) {
     ++runs;
     done(false, p);
   }));
-  ui_.Run([&] {
+  qvtest::RunOnUiThread([&] {
     // Each is dropped without a reply; the native function never runs.
     Js(R"JS(
       QvTest.send('CallCppFunction', '', '');
@@ -221,7 +194,7 @@ TEST_F(BridgeEngineTest, MalformedMessagesFromTheWebProcessAreSurvived) {
 
 TEST_F(BridgeEngineTest, NativeCallsPageFunctionsAndGetsTheirResults) {
   std::vector<std::string> results;
-  ui_.Run([&] {
+  qvtest::RunOnUiThread([&] {
     Js("ClientBridge.register('sum', p => ({sum: p.a + p.b}));"
        "ClientBridge.register('nothing', p => 5);");
     ASSERT_TRUE(bridge_->CallJSFunction("nothing", "{}", kMainFrameId, [&](const std::string& r) {
@@ -229,18 +202,18 @@ TEST_F(BridgeEngineTest, NativeCallsPageFunctionsAndGetsTheirResults) {
     }));
     ASSERT_TRUE(bridge_->CallJSFunction("sum", R"({"a":2,"b":3})", kMainFrameId,
                                         [&](const std::string& r) { results.push_back(r); }));
-    EXPECT_TRUE(qv_test::WebViewHarness::WaitFor([&] { return !results.empty(); }, 20000));
+    EXPECT_TRUE(qvtest::PumpUntil([&] { return !results.empty(); }, std::chrono::seconds(20)));
   });
   EXPECT_EQ(results, std::vector<std::string>{R"({"sum":5})"});
   EXPECT_EQ(bridge_->pending_native_call_count(), 1u);  // the primitive result was never answered
 }
 
 TEST_F(BridgeEngineTest, FocusOnAnEditableElementIsReported) {
-  ui_.Run([&] {
+  qvtest::RunOnUiThread([&] {
     Js("document.getElementById('text').focus();");
-    EXPECT_TRUE(qv_test::WebViewHarness::WaitFor([&] { return bridge_->editable_focus(browser()); }, 20000));
+    EXPECT_TRUE(qvtest::PumpUntil([&] { return bridge_->editable_focus(browser()); }, std::chrono::seconds(20)));
     Js("document.getElementById('button').focus();");
-    EXPECT_TRUE(qv_test::WebViewHarness::WaitFor([&] { return !bridge_->editable_focus(browser()); }, 20000));
+    EXPECT_TRUE(qvtest::PumpUntil([&] { return !bridge_->editable_focus(browser()); }, std::chrono::seconds(20)));
   });
 }
 

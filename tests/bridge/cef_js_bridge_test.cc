@@ -6,47 +6,23 @@
 #include "base/thread_manager.h"
 #include "bridge/protocol.h"
 #include "tests/bridge/fake_messages.h"
+#include "tests/support/ui_loop.h"
 
 namespace comp {
 namespace {
 
-using qv_test::RecordedMessage;
+using qvtest::RecordedMessage;
 
 class RecordingTransport : public BridgeTransport {
  public:
   bool SendToPage(BrowserId browser, const char* name, GVariant* params) override {
-    RecordedMessage m = qv_test::Record(browser, name, params);
+    RecordedMessage m = qvtest::Record(browser, name, params);
     if (!reachable) return false;
     sent.push_back(std::move(m));
     return true;
   }
   bool reachable = true;
   std::vector<RecordedMessage> sent;
-};
-
-// The UI thread: runs a step inside its loop, then every task that step caused, then returns.
-class UiLoop : public base::FrameworkThread {
- public:
-  UiLoop() : FrameworkThread("ui") { base::ThreadManager::RegisterThread(base::kUiThreadId, this); }
-  ~UiLoop() override { base::ThreadManager::UnregisterThread(base::kUiThreadId); }
-
-  void Run(std::function<void()> step) {
-    step_ = std::move(step);
-    RunOnCurrentThreadWithLoop();
-  }
-
- protected:
-  void Init() override {
-    step_();
-    // Lower than the tasks' priority: runs once no task is left.
-    g_idle_add_full(G_PRIORITY_LOW, [](gpointer self) {
-      static_cast<UiLoop*>(self)->Quit();
-      return G_SOURCE_REMOVE;
-    }, this, nullptr);
-  }
-
- private:
-  std::function<void()> step_;
 };
 
 constexpr BrowserId kBrowser = 7;
@@ -64,7 +40,6 @@ class CefJSBridgeTest : public ::testing::Test {
                 g_variant_new(bridge_protocol::kCallCppFunctionType, name, params, id), browser);
   }
 
-  UiLoop ui_;
   std::shared_ptr<RecordingTransport> transport_ = std::make_shared<RecordingTransport>();
   std::shared_ptr<CefJSBridge> bridge_ = CefJSBridge::Create();
 };
@@ -76,7 +51,7 @@ TEST_F(CefJSBridgeTest, RegisteredFunctionRunsLaterOnTheUiThreadAndAnswers) {
     done(false, R"({"message":"Success."})");
     done(true, "{}");  // a second completion is ignored
   }, kBrowser));
-  ui_.Run([&] {
+  qvtest::RunOnUiThread([&] {
     EXPECT_TRUE(PageCall("ShowMessageBox", "\"hello\"", 5));
     EXPECT_TRUE(received.empty());  // not inside the message handler
   });
@@ -96,7 +71,7 @@ TEST_F(CefJSBridgeTest, MessagesOverTheSizeCapAreAnsweredOrDroppedUnread) {
   }, kBrowser));
   const std::string at_cap(bridge_protocol::kMaxMessageBytes - 4, 'a');  // with the name "Echo": exactly the cap
   const std::string over(10 * 1024 * 1024, 'a');
-  ui_.Run([&] {
+  qvtest::RunOnUiThread([&] {
     EXPECT_TRUE(PageCall("Echo", at_cap.c_str(), 1));
     EXPECT_TRUE(PageCall("Echo", over.c_str(), 2));
     EXPECT_FALSE(Send(bridge_protocol::kExecuteCppCallback,
@@ -124,10 +99,10 @@ TEST_F(CefJSBridgeTest, RegistrationKeepsTheFirstFunctionUnlessReplaced) {
   EXPECT_FALSE(bridge_->RegisterCppFunc("f", named("second"), kBrowser));
   EXPECT_FALSE(bridge_->RegisterCppFunc("", named("empty"), kBrowser));
   EXPECT_FALSE(bridge_->RegisterCppFunc("g", nullptr, kBrowser));
-  ui_.Run([&] { PageCall("f", "{}", 0); });
+  qvtest::RunOnUiThread([&] { PageCall("f", "{}", 0); });
   EXPECT_EQ(used, "first");
   EXPECT_TRUE(bridge_->RegisterCppFunc("f", named("third"), kBrowser, /*replace=*/true));
-  ui_.Run([&] { PageCall("f", "{}", 1); });
+  qvtest::RunOnUiThread([&] { PageCall("f", "{}", 1); });
   EXPECT_EQ(used, "third");
   bridge_->UnRegisterCppFunc("f", kBrowser);
   EXPECT_FALSE(bridge_->HasCppFunc("f", kBrowser));
@@ -139,9 +114,9 @@ TEST_F(CefJSBridgeTest, LateCompletionsAndTasksOfAGoneBridgeDoNothing) {
   bridge_->RegisterCppFunc("keep", [&](const std::string&, NativeCompletion done) { kept = std::move(done); },
                            kBrowser);
   bridge_->RegisterCppFunc("count", [&](const std::string&, NativeCompletion) { ++runs; }, kBrowser);
-  ui_.Run([&] { PageCall("keep", "{}", 0); });
+  qvtest::RunOnUiThread([&] { PageCall("keep", "{}", 0); });
   ASSERT_TRUE(kept);
-  ui_.Run([&] {
+  qvtest::RunOnUiThread([&] {
     PageCall("count", "{}", 1);
     bridge_.reset();  // the control goes before its task runs
   });
@@ -171,7 +146,7 @@ TEST_F(CefJSBridgeTest, MalformedMessagesAreDroppedWithoutReply) {
       {"", g_variant_new("(ssi)", "f", "{}", 0)},
       {nullptr, g_variant_new("(ssi)", "f", "{}", 0)},
   };
-  ui_.Run([&] {
+  qvtest::RunOnUiThread([&] {
     for (const Case& c : cases) EXPECT_FALSE(Send(c.name, c.params)) << (c.name ? c.name : "(null)");
   });
   EXPECT_EQ(runs, 0);
@@ -194,7 +169,7 @@ TEST_F(CefJSBridgeTest, NativeToPageCallRoundTrip) {
     return Send(bridge_protocol::kExecuteCppCallback,
                 g_variant_new(bridge_protocol::kExecuteCppCallbackType, text, id), from);
   };
-  ui_.Run([&] {
+  qvtest::RunOnUiThread([&] {
     EXPECT_TRUE(reply(R"({"a":1})", 1, kBrowser + 1));  // well-formed, but not the browser asked: ignored
     EXPECT_TRUE(reply(R"({"a":2})", 1, kBrowser));
     EXPECT_TRUE(reply(R"({"a":3})", 1, kBrowser));  // no longer pending
@@ -223,7 +198,7 @@ TEST_F(CefJSBridgeTest, PendingCallsGoWithTheirPageAndEverythingWithTheirBrowser
   ASSERT_TRUE(bridge_->CallJSFunction("f", "{}", kBrowser + 1, kMainFrameId, count));
   bridge_->DropPendingNativeCalls(kBrowser);
   EXPECT_EQ(bridge_->pending_native_call_count(), 1u);
-  ui_.Run([&] {
+  qvtest::RunOnUiThread([&] {
     // A late answer to a dropped call is ignored; the other browser's call is still answered.
     EXPECT_TRUE(Send(bridge_protocol::kExecuteCppCallback, g_variant_new(bridge_protocol::kExecuteCppCallbackType, "{}", 0)));
     EXPECT_TRUE(Send(bridge_protocol::kExecuteCppCallback, g_variant_new(bridge_protocol::kExecuteCppCallbackType, "{}", 3),

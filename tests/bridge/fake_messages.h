@@ -9,7 +9,7 @@
 
 #include "base/gobject_ptr.h"
 
-namespace qv_test {
+namespace qvtest {
 
 struct RecordedMessage {
   std::uint64_t target;  // page or browser id
@@ -23,4 +23,4 @@ inline RecordedMessage Record(std::uint64_t target, const char* name, GVariant* 
   return {target, name, text ? text.get() : ""};
 }
 
-}  // namespace qv_test
+}  // namespace qvtest

@@ -11,12 +11,12 @@
 namespace comp {
 namespace {
 
-using qv_test::RecordedMessage;
+using qvtest::RecordedMessage;
 
 class RecordingTransport : public PageTransport {
  public:
   void SendToNative(PageId page, const char* name, GVariant* params) override {
-    sent.push_back(qv_test::Record(page, name, params));
+    sent.push_back(qvtest::Record(page, name, params));
   }
   std::vector<RecordedMessage> sent;
 };

@@ -3,7 +3,10 @@
 #include <chrono>
 #include <utility>
 
-namespace qv_test {
+#include "base/leak_check.h"
+#include "tests/support/ui_loop.h"
+
+namespace qvtest {
 
 WebViewHarness::WebViewHarness(const std::string& extension_dir, GTlsCertificate* certificate,
                                std::vector<std::string> bridge_hosts)
@@ -27,7 +30,11 @@ WebViewHarness::WebViewHarness(const std::string& extension_dir, GTlsCertificate
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window_), 640, 480);
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), nullptr));
+  {
+    // A view keeps a few blocks of its construction after it is freed (CloseAndCheckViewFreed checks the view).
+    base::EngineOwnedAllocations engine_owned;
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), nullptr));
+  }
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
   g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
@@ -60,20 +67,12 @@ bool WebViewHarness::CloseAndCheckViewFreed(int timeout_ms) {
   if (!window_) return view_ == nullptr;
   g_signal_handlers_disconnect_by_data(view_, this);
   gtk_widget_destroy(std::exchange(window_, nullptr));
-  return WaitFor([this] { return view_ == nullptr; }, timeout_ms);
-}
-
-bool WebViewHarness::WaitFor(const std::function<bool()>& done, int timeout_ms) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  // Wakes the blocking iteration now and then, so the deadline is seen.
-  guint ticker = g_timeout_add(20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
-  g_source_remove(ticker);
-  return done();
+  return static_cast<bool>(PumpUntil([this] { return view_ == nullptr; }, std::chrono::milliseconds(timeout_ms)));
 }
 
 bool WebViewHarness::WaitForLoad(int timeout_ms) {
-  return WaitFor([this] { return load_finished_ || terminated_; }, timeout_ms) && !load_failed_ && !terminated_;
+  return PumpUntil([this] { return load_finished_ || terminated_; }, std::chrono::milliseconds(timeout_ms)) &&
+         !load_failed_ && !terminated_;
 }
 
 bool WebViewHarness::LoadAndWait(const std::string& url, int timeout_ms) {
@@ -112,12 +111,12 @@ std::string WebViewHarness::CallAsync(const std::string& body, int timeout_ms) {
         state->done = true;
       },
       &state);
-  if (!WaitFor([&] { return state.done; }, timeout_ms)) {
+  if (!PumpUntil([&] { return state.done; }, std::chrono::milliseconds(timeout_ms))) {
     // The callback still holds &state: keep pumping until it has run.
-    WaitFor([&] { return state.done; }, 60000);
+    (void)PumpUntil([&] { return state.done; }, std::chrono::minutes(1));
     return "timeout";
   }
   return state.result;
 }
 
-}  // namespace qv_test
+}  // namespace qvtest

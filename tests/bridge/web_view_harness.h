@@ -11,7 +11,7 @@
 
 #include "base/gobject_ptr.h"
 
-namespace qv_test {
+namespace qvtest {
 
 class WebViewHarness {
  public:
@@ -34,8 +34,6 @@ class WebViewHarness {
   // Runs `body` as an async function in the page's main frame (it may return a promise) and returns the JSON text
   // of its result, or "exception: <message>".
   std::string CallAsync(const std::string& body, int timeout_ms = 20000);
-  // Pumps the default main context until `done` answers true or the time is up; answers `done()`.
-  static bool WaitFor(const std::function<bool()>& done, int timeout_ms);
 
  private:
   bool WaitForLoad(int timeout_ms);
@@ -50,4 +48,4 @@ class WebViewHarness {
   bool terminated_ = false;
 };
 
-}  // namespace qv_test
+}  // namespace qvtest

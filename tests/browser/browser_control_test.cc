@@ -1,5 +1,4 @@
 // The browser control with the real engine, in a real window under Xvfb, against a local HTTPS server.
-#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,15 +19,19 @@
 #include "browser/cef_native_control.h"
 #include "browser/devtools_window.h"
 #include "tests/browser/browser_harness.h"
+#include "tests/support/finalize_watch.h"
 #include "tests/support/https_server.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/ui_loop.h"
 
 namespace {
 
-using qv_test::RunFor;
-using qv_test::RunJs;
-using qv_test::RunUntil;
+using namespace std::chrono_literals;
+using qvtest::PumpFor;
+using qvtest::PumpUntil;
+using qvtest::RunJs;
 
-qv_test::HttpsServer* g_server = nullptr;
+qvtest::HttpsServer* g_server = nullptr;
 
 std::string Page(const std::string& title, const std::string& body = "") {
   return "<!doctype html><html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
@@ -57,14 +60,14 @@ int EngineChildren() {
 class BrowserControlTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_TRUE(qv_test::StartEngineOnce());
-    g_server = new qv_test::HttpsServer();
+    ASSERT_TRUE(qvtest::StartEngineOnce());
+    g_server = new qvtest::HttpsServer();
     ASSERT_TRUE(g_server->ok()) << g_server->error();
     // The test pages' host is the one whose frames get ClientBridge.
     comp::CefManager::Instance().SetBridgeHosts({"127.0.0.1:" + std::to_string(g_server->port())});
     // The engine's network process comes with its context, on first use, not with the start: a started engine has
     // no process of its own yet.
-    RunFor(300);
+    PumpFor(300ms);
     EXPECT_EQ(EngineChildren(), 0);
     // Trusted for 127.0.0.1 only; certificate checks stay on for everything else. Given before the context exists,
     // it holds once the context is made (every load of the suite goes through it).
@@ -88,11 +91,11 @@ class BrowserControlTest : public ::testing::Test {
     delete g_server;
     g_server = nullptr;
     comp::CefManager::Instance().Shutdown();
-    RunFor(200);  // lets the engine's last sources finish with the context gone
+    PumpFor(200ms);  // lets the engine's last sources finish with the context gone
   }
 
   // A control placed in its own test window and initialised, as a window's control factory would.
-  std::unique_ptr<comp::CefNativeControl> MakeControl(qv_test::TestWindowHost& host, ui::Rect rect = {0, 0, 640, 480}) {
+  std::unique_ptr<comp::CefNativeControl> MakeControl(qvtest::TestWindowHost& host, ui::Rect rect = {0, 0, 640, 480}) {
     auto control = std::make_unique<comp::CefNativeControl>();
     control->SetWindow(&host, nullptr, false);
     control->SetPos(rect);
@@ -108,7 +111,7 @@ class BrowserControlTest : public ::testing::Test {
       ended = true;
     });
     control.LoadURL(url);
-    bool ok = RunUntil([&] { return ended && control.GetURL() == url; });
+    const bool ok = static_cast<bool>(PumpUntil([&] { return ended && control.GetURL() == url; }));
     control.AttachLoadEnd(nullptr);
     return ok;
   }
@@ -138,9 +141,19 @@ std::vector<WebKitContextMenuAction> RightClickMenuActions(comp::CefNativeContro
   gdk_window_get_origin(gtk_widget_get_window(control.GetBrowserWindow()), &x, &y);
   std::string cmd = "xdotool mousemove " + std::to_string(x + 100) + " " + std::to_string(y + 100) + " click 3";
   bool clicked = g_spawn_command_line_sync(cmd.c_str(), nullptr, nullptr, nullptr, nullptr);
-  if (clicked) RunUntil([&] { return seen; });
+  if (clicked) PumpUntil([&] { return seen; });
   g_signal_handler_disconnect(control.GetBrowser(), id);
   return actions;
+}
+
+// Waits for the developer tools' window; null (and a failure) when it does not come. While the tools open, the
+// engine makes a few blocks that only point at one another and are never freed (in unsymbolized engine frames run
+// from this wait): lsan.supp names this function for them, so that it is the only wait whose leaks are not reported.
+__attribute__((noinline)) GtkWindow* WaitForDevToolsWindow() {
+  GtkWindow* tools = nullptr;
+  EXPECT_TRUE(PumpUntil([&] { return (tools = qvtest::FindToplevel(comp::DevToolsWindow::kTitle)) != nullptr; },
+                        qvtest::kPumpTimeout, "the developer tools' window"));
+  return tools;
 }
 
 bool HasInspectElement(const std::vector<WebKitContextMenuAction>& actions) {
@@ -182,8 +195,8 @@ int KillWebProcesses() {
 }
 
 TEST_F(BrowserControlTest, LoadsQueuedBeforeCreationRunInOrderAndTheBrowserIsCounted) {
-  qv_test::RunOnUiThread([&] {
-    qv_test::TestWindowHost host;
+  qvtest::RunOnUiThread([&] {
+    qvtest::TestWindowHost host;
     int count_before = comp::CefManager::Instance().browser_count();
     auto control = MakeControl(host);
     std::vector<std::string> main_urls;
@@ -195,26 +208,25 @@ TEST_F(BrowserControlTest, LoadsQueuedBeforeCreationRunInOrderAndTheBrowserIsCou
     EXPECT_EQ(control->GetBrowser(), nullptr);
     control->LoadURL(g_server->Url("/a.html"));
     control->LoadURL(g_server->Url("/b.html"));
-    ASSERT_TRUE(RunUntil([&] { return !statuses.empty() && control->GetURL() == g_server->Url("/b.html"); }));
+    ASSERT_TRUE(PumpUntil([&] { return !statuses.empty() && control->GetURL() == g_server->Url("/b.html"); }));
     EXPECT_EQ(comp::CefManager::Instance().browser_count(), count_before + 1);
     ASSERT_FALSE(main_urls.empty());
     EXPECT_EQ(main_urls.back(), g_server->Url("/b.html"));
     EXPECT_EQ(statuses.back(), 200);
     EXPECT_EQ(RunJs(control->GetBrowser(), "document.title"), "B");
 
-    gpointer view = control->GetBrowser();
-    g_object_add_weak_pointer(G_OBJECT(view), &view);
+    qvtest::FinalizeWatch finalized;
+    finalized.Watch(G_OBJECT(control->GetBrowser()), "the page's view");
     control.reset();
     // The close is reported in a posted step, which lowers the count again; then nothing holds the view.
-    EXPECT_TRUE(RunUntil([&] { return comp::CefManager::Instance().browser_count() == count_before; }));
-    EXPECT_TRUE(RunUntil([&] { return view == nullptr; }));
-    if (view) g_object_remove_weak_pointer(G_OBJECT(view), &view);
+    EXPECT_TRUE(PumpUntil([&] { return comp::CefManager::Instance().browser_count() == count_before; }));
+    EXPECT_TRUE(finalized.AllFinalized());
   });
 }
 
 TEST_F(BrowserControlTest, MainUrlChangeIgnoresFragmentsAndStartsFromEmpty) {
-  qv_test::RunOnUiThread([&] {
-    qv_test::TestWindowHost host;
+  qvtest::RunOnUiThread([&] {
+    qvtest::TestWindowHost host;
     auto control = MakeControl(host);
     std::vector<std::pair<std::string, std::string>> main_changes;
     std::vector<std::string> url_changes;
@@ -227,9 +239,9 @@ TEST_F(BrowserControlTest, MainUrlChangeIgnoresFragmentsAndStartsFromEmpty) {
     EXPECT_EQ(main_changes[0], std::make_pair(std::string(), a));
 
     RunJs(control->GetBrowser(), "location.hash = '1'; 0");
-    ASSERT_TRUE(RunUntil([&] { return control->GetURL() == a + "#1"; }));
+    ASSERT_TRUE(PumpUntil([&] { return control->GetURL() == a + "#1"; }));
     RunJs(control->GetBrowser(), "location.hash = '2'; 0");
-    ASSERT_TRUE(RunUntil([&] { return control->GetURL() == a + "#2"; }));
+    ASSERT_TRUE(PumpUntil([&] { return control->GetURL() == a + "#2"; }));
     EXPECT_EQ(main_changes.size(), 1u);  // same document
     EXPECT_EQ(url_changes.back(), a + "#2");
 
@@ -241,8 +253,8 @@ TEST_F(BrowserControlTest, MainUrlChangeIgnoresFragmentsAndStartsFromEmpty) {
 }
 
 TEST_F(BrowserControlTest, PopupsNeverOpenWindowsAndGoThroughLinkClick) {
-  qv_test::RunOnUiThread([&] {
-    qv_test::TestWindowHost host;
+  qvtest::RunOnUiThread([&] {
+    qvtest::TestWindowHost host;
     auto control = MakeControl(host);
     std::vector<std::string> clicks;
     std::vector<std::string> initiators;
@@ -254,7 +266,7 @@ TEST_F(BrowserControlTest, PopupsNeverOpenWindowsAndGoThroughLinkClick) {
     });
     std::string page = g_server->Url("/popup.html");
     ASSERT_TRUE(LoadAndWait(*control, page));
-    int windows = qv_test::VisibleToplevelCount();
+    int windows = qvtest::VisibleToplevelCount();
     WebKitWebView* view = control->GetBrowser();
 
     // An empty target: nothing is asked, nothing opens, the page stays.
@@ -266,11 +278,11 @@ TEST_F(BrowserControlTest, PopupsNeverOpenWindowsAndGoThroughLinkClick) {
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0], g_server->Url("/unseen.html"));
     RunJs(view, "document.getElementById('blank').click(); 0");  // a target=_blank link
-    ASSERT_TRUE(RunUntil([&] { return clicks.size() == 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return clicks.size() == 2; }));
     EXPECT_EQ(clicks[1], g_server->Url("/target.html"));
     // Both name the page that asked.
     EXPECT_EQ(initiators, std::vector<std::string>(2, page));
-    RunFor(300);
+    PumpFor(300ms);
     EXPECT_EQ(control->GetURL(), page);
     EXPECT_EQ(g_server->RequestCount("/unseen.html"), 0);
     EXPECT_EQ(g_server->RequestCount("/target.html"), 0);
@@ -285,17 +297,17 @@ TEST_F(BrowserControlTest, PopupsNeverOpenWindowsAndGoThroughLinkClick) {
       return false;
     });
     RunJs(view, "window.open('/target.html'); 0");
-    ASSERT_TRUE(RunUntil([&] { return ended && control->GetURL() == g_server->Url("/target.html"); }));
+    ASSERT_TRUE(PumpUntil([&] { return ended && control->GetURL() == g_server->Url("/target.html"); }));
     EXPECT_EQ(RunJs(view, "document.title"), "Target");
     EXPECT_EQ(navigation_initiators, std::vector<std::string>{page});
-    EXPECT_EQ(qv_test::VisibleToplevelCount(), windows);
+    EXPECT_EQ(qvtest::VisibleToplevelCount(), windows);
     EXPECT_EQ(control->GetBrowser(), view);
   });
 }
 
 TEST_F(BrowserControlTest, BeforeNavigateCancelsAndLoadEndCarriesTheStatus) {
-  qv_test::RunOnUiThread([&] {
-    qv_test::TestWindowHost host;
+  qvtest::RunOnUiThread([&] {
+    qvtest::TestWindowHost host;
     auto control = MakeControl(host);
     std::vector<std::string> asked;
     control->AttachBeforeNavigate([&](const comp::NavigationRequest& request) {
@@ -312,8 +324,8 @@ TEST_F(BrowserControlTest, BeforeNavigateCancelsAndLoadEndCarriesTheStatus) {
     RunJs(control->GetBrowser(),
           "const f = document.createElement('iframe'); f.src = '/blocked.html?frame'; document.body.appendChild(f);"
           "location.href = '/blocked.html'; 0");
-    ASSERT_TRUE(RunUntil([&] { return asked.size() >= 3; }));
-    RunFor(300);
+    ASSERT_TRUE(PumpUntil([&] { return asked.size() >= 3; }));
+    PumpFor(300ms);
     EXPECT_EQ(g_server->RequestCount("/blocked.html"), 0);
     EXPECT_EQ(control->GetURL(), g_server->Url("/missing.html"));
 
@@ -327,19 +339,19 @@ TEST_F(BrowserControlTest, BeforeNavigateCancelsAndLoadEndCarriesTheStatus) {
     const std::size_t asked_before = asked.size();
     RunJs(control->GetBrowser(),
           "const long = '/long.html?' + 'a'.repeat(3 * 1024 * 1024); window.open(long); location.href = long; 0");
-    RunFor(500);
+    PumpFor(500ms);
     EXPECT_EQ(asked.size(), asked_before);
     EXPECT_EQ(popups, 0);
     EXPECT_EQ(g_server->RequestCount("/long.html"), 0);
     EXPECT_EQ(control->GetURL(), g_server->Url("/missing.html"));
     RunJs(control->GetBrowser(), "window.open('/long.html?' + 'a'.repeat(1024 * 1024)); 0");
-    EXPECT_TRUE(RunUntil([&] { return popups == 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return popups == 1; }));
   });
 }
 
 TEST_F(BrowserControlTest, HiddenBrowserShrinksAndTheNextPositionRestoresIt) {
-  qv_test::RunOnUiThread([&] {
-    qv_test::TestWindowHost host;
+  qvtest::RunOnUiThread([&] {
+    qvtest::TestWindowHost host;
     auto control = MakeControl(host, {10, 20, 410, 320});
     ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
     GtkWidget* widget = control->GetBrowserWindow();
@@ -348,25 +360,25 @@ TEST_F(BrowserControlTest, HiddenBrowserShrinksAndTheNextPositionRestoresIt) {
       gtk_widget_get_allocation(widget, &a);
       return ui::Rect{a.x, a.y, a.x + a.width, a.y + a.height};
     };
-    EXPECT_TRUE(RunUntil([&] { return allocation() == ui::Rect{10, 20, 410, 320}; })) << allocation().width();
+    EXPECT_TRUE(PumpUntil([&] { return allocation() == ui::Rect{10, 20, 410, 320}; })) << allocation().width();
 
     control->SetVisible(false);
-    EXPECT_TRUE(RunUntil([&] { return allocation().width() <= 1 && allocation().height() <= 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return allocation().width() <= 1 && allocation().height() <= 1; }));
     EXPECT_TRUE(gtk_widget_get_visible(widget));  // shrunk, not hidden
 
     control->SetPos({30, 40, 330, 240});  // still hidden
-    EXPECT_TRUE(RunUntil([&] { return allocation() == ui::Rect{30, 40, 330, 240}; }));
+    EXPECT_TRUE(PumpUntil([&] { return allocation() == ui::Rect{30, 40, 330, 240}; }));
     control->SetVisible(false);
-    EXPECT_TRUE(RunUntil([&] { return allocation().width() <= 1 && allocation().height() <= 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return allocation().width() <= 1 && allocation().height() <= 1; }));
     control->SetVisible(true);
     EXPECT_TRUE(gtk_widget_get_visible(widget));
-    EXPECT_TRUE(RunUntil([&] { return allocation() == ui::Rect{30, 40, 330, 240}; }));
+    EXPECT_TRUE(PumpUntil([&] { return allocation() == ui::Rect{30, 40, 330, 240}; }));
   });
 }
 
 TEST_F(BrowserControlTest, DevToolsOpenInTheirOwnWindowAndCloseTwice) {
-  qv_test::RunOnUiThread([&] {
-    qv_test::TestWindowHost host;
+  qvtest::RunOnUiThread([&] {
+    qvtest::TestWindowHost host;
     const int with_browser = comp::CefManager::Instance().browser_count() + 1;
     auto control = MakeControl(host);
     std::vector<bool> visibility;
@@ -380,8 +392,8 @@ TEST_F(BrowserControlTest, DevToolsOpenInTheirOwnWindowAndCloseTwice) {
       if (round == 1) {
         EXPECT_TRUE(control->AttachDevTools());
       }
-      GtkWindow* tools = nullptr;
-      ASSERT_TRUE(RunUntil([&] { return (tools = qv_test::FindToplevel(comp::DevToolsWindow::kTitle)) != nullptr; }));
+      GtkWindow* tools = WaitForDevToolsWindow();
+      ASSERT_NE(tools, nullptr);
       int width = 0, height = 0;
       gtk_window_get_default_size(tools, &width, &height);
       EXPECT_EQ(width, 900);
@@ -392,17 +404,17 @@ TEST_F(BrowserControlTest, DevToolsOpenInTheirOwnWindowAndCloseTwice) {
       EXPECT_TRUE(control->AttachDevTools());  // already open: nothing more opens
       control->DetachDevTools();
       EXPECT_FALSE(control->IsAttachedDevTools());
-      EXPECT_TRUE(RunUntil([&] { return qv_test::FindToplevel(comp::DevToolsWindow::kTitle) == nullptr; }));
+      EXPECT_TRUE(PumpUntil([&] { return qvtest::FindToplevel(comp::DevToolsWindow::kTitle) == nullptr; }));
       EXPECT_EQ(comp::CefManager::Instance().browser_count(), with_browser);
     }
     EXPECT_EQ(visibility, (std::vector<bool>{true, false, true, false}));
 
     // The window's own close box: the control still thinks the tools are attached; Detach only clears that.
     control->AttachDevTools();
-    GtkWindow* tools = nullptr;
-    ASSERT_TRUE(RunUntil([&] { return (tools = qv_test::FindToplevel(comp::DevToolsWindow::kTitle)) != nullptr; }));
+    GtkWindow* tools = WaitForDevToolsWindow();
+    ASSERT_NE(tools, nullptr);
     gtk_window_close(tools);
-    ASSERT_TRUE(RunUntil([&] { return qv_test::FindToplevel(comp::DevToolsWindow::kTitle) == nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return qvtest::FindToplevel(comp::DevToolsWindow::kTitle) == nullptr; }));
     EXPECT_TRUE(control->IsAttachedDevTools());
     control->DetachDevTools();
     EXPECT_FALSE(control->IsAttachedDevTools());
@@ -411,21 +423,21 @@ TEST_F(BrowserControlTest, DevToolsOpenInTheirOwnWindowAndCloseTwice) {
 
     // Tools still open when the control goes: they go with it and stop counting.
     control->AttachDevTools();
-    ASSERT_TRUE(RunUntil([&] { return qv_test::FindToplevel(comp::DevToolsWindow::kTitle) != nullptr; }));
-    gpointer tools_view = webkit_web_inspector_get_web_view(webkit_web_view_get_inspector(control->GetBrowser()));
-    ASSERT_NE(tools_view, nullptr);
-    g_object_add_weak_pointer(G_OBJECT(tools_view), &tools_view);
+    ASSERT_NE(WaitForDevToolsWindow(), nullptr);
+    qvtest::FinalizeWatch finalized;
+    finalized.Watch(G_OBJECT(control->GetBrowser()), "the page's view");
+    finalized.Watch(G_OBJECT(webkit_web_inspector_get_web_view(webkit_web_view_get_inspector(control->GetBrowser()))),
+                    "the developer tools' view");
     control.reset();
-    EXPECT_EQ(qv_test::FindToplevel(comp::DevToolsWindow::kTitle), nullptr);
-    EXPECT_TRUE(RunUntil([&] { return comp::CefManager::Instance().browser_count() == with_browser - 1; }));
-    EXPECT_TRUE(RunUntil([&] { return tools_view == nullptr; }));  // the tools' own view is freed too
-    if (tools_view) g_object_remove_weak_pointer(G_OBJECT(tools_view), &tools_view);
+    EXPECT_EQ(qvtest::FindToplevel(comp::DevToolsWindow::kTitle), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return comp::CefManager::Instance().browser_count() == with_browser - 1; }));
+    EXPECT_TRUE(finalized.AllFinalized());
   });
 }
 
 TEST_F(BrowserControlTest, InspectorIsReachableOnlyWhileTheDevToolsAreOpen) {
-  qv_test::RunOnUiThread([&] {
-    qv_test::TestWindowHost host;
+  qvtest::RunOnUiThread([&] {
+    qvtest::TestWindowHost host;
     auto control = MakeControl(host, {0, 0, 400, 300});
     ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
 
@@ -437,13 +449,11 @@ TEST_F(BrowserControlTest, InspectorIsReachableOnlyWhileTheDevToolsAreOpen) {
 
     auto open_tools = [&] {
       control->AttachDevTools();
-      GtkWindow* tools = nullptr;
-      if (!RunUntil([&] { return (tools = qv_test::FindToplevel(comp::DevToolsWindow::kTitle)) != nullptr; })) {
-        return tools;
-      }
+      GtkWindow* tools = WaitForDevToolsWindow();
+      if (!tools) return tools;
       // Out of the way of the clicks on the page.
       gtk_window_move(tools, 1000, 300);
-      RunUntil([&] {
+      PumpUntil([&] {
         gint x = 0, y = 0;
         gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(tools)), &x, &y);
         return x >= 1000;
@@ -455,7 +465,7 @@ TEST_F(BrowserControlTest, InspectorIsReachableOnlyWhileTheDevToolsAreOpen) {
 
     // Closed by the control, and closed by the tools' own close box: the entry goes with them.
     control->DetachDevTools();
-    ASSERT_TRUE(RunUntil([&] { return qv_test::FindToplevel(comp::DevToolsWindow::kTitle) == nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return qvtest::FindToplevel(comp::DevToolsWindow::kTitle) == nullptr; }));
     actions = RightClickMenuActions(*control);
     ASSERT_FALSE(actions.empty());
     EXPECT_FALSE(HasInspectElement(actions));
@@ -464,15 +474,15 @@ TEST_F(BrowserControlTest, InspectorIsReachableOnlyWhileTheDevToolsAreOpen) {
     ASSERT_NE(tools, nullptr);
     EXPECT_TRUE(HasInspectElement(RightClickMenuActions(*control)));
     gtk_window_close(tools);
-    ASSERT_TRUE(RunUntil([&] { return qv_test::FindToplevel(comp::DevToolsWindow::kTitle) == nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return qvtest::FindToplevel(comp::DevToolsWindow::kTitle) == nullptr; }));
     EXPECT_FALSE(HasInspectElement(RightClickMenuActions(*control)));
     g_spawn_command_line_sync("xdotool key Escape", nullptr, nullptr, nullptr, nullptr);
   });
 }
 
 TEST_F(BrowserControlTest, AuthenticationRequestsAreCancelledWithoutADialog) {
-  qv_test::RunOnUiThread([&] {
-    qv_test::TestWindowHost host;
+  qvtest::RunOnUiThread([&] {
+    qvtest::TestWindowHost host;
     auto control = MakeControl(host);
     int error = 0;
     std::string failed_url;
@@ -482,7 +492,7 @@ TEST_F(BrowserControlTest, AuthenticationRequestsAreCancelledWithoutADialog) {
     });
     // The engine's own dialog would hold the load until someone answers it; cancelled, the load ends at once.
     control->LoadURL(g_server->Url("/auth.html"));
-    ASSERT_TRUE(RunUntil([&] { return error != 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return error != 0; }));
     EXPECT_EQ(error, WEBKIT_NETWORK_ERROR_CANCELLED);
     EXPECT_EQ(failed_url, g_server->Url("/auth.html"));
     EXPECT_EQ(g_server->RequestCount("/auth.html"), 1);  // never retried with credentials
@@ -499,8 +509,8 @@ TEST_F(BrowserControlTest, AuthenticationRequestsAreCancelledWithoutADialog) {
 }
 
 TEST_F(BrowserControlTest, AnOriginStoresUpTo20MiB) {
-  qv_test::RunOnUiThread([&] {
-    qv_test::TestWindowHost host;
+  qvtest::RunOnUiThread([&] {
+    qvtest::TestWindowHost host;
     auto control = MakeControl(host);
     ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
     // The engine's per-origin limit, set from the share of the volume, is the one that refuses. Bigger first: a
@@ -515,28 +525,28 @@ TEST_F(BrowserControlTest, AnOriginStoresUpTo20MiB) {
         window.stored = out.join(' '); })();
     )JS");
     std::string stored;
-    ASSERT_TRUE(RunUntil([&] { return (stored = RunJs(control->GetBrowser(), "String(window.stored)")) != "undefined"; },
-                         60000));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return (stored = RunJs(control->GetBrowser(), "String(window.stored)")) != "undefined"; }, 60s));
     EXPECT_EQ(stored, "21:QuotaExceededError 19:stored");
     RunJs(control->GetBrowser(), "caches.delete('c19')");
   });
 }
 
 TEST_F(BrowserControlTest, ScriptDialogsShowNoWindow) {
-  qv_test::RunOnUiThread([&] {
-    qv_test::TestWindowHost host;
+  qvtest::RunOnUiThread([&] {
+    qvtest::TestWindowHost host;
     auto control = MakeControl(host);
     ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
-    int windows = qv_test::VisibleToplevelCount();
+    int windows = qvtest::VisibleToplevelCount();
     EXPECT_EQ(RunJs(control->GetBrowser(), "alert('a'); [confirm('c'), String(prompt('p', 'x'))].join('|')"),
               "false|null");
-    EXPECT_EQ(qv_test::VisibleToplevelCount(), windows);
+    EXPECT_EQ(qvtest::VisibleToplevelCount(), windows);
   });
 }
 
 TEST_F(BrowserControlTest, PageCallsReachFunctionsRegisteredOnTheControl) {
-  qv_test::RunOnUiThread([&] {
-    qv_test::TestWindowHost host;
+  qvtest::RunOnUiThread([&] {
+    qvtest::TestWindowHost host;
     auto control = MakeControl(host);
     EXPECT_FALSE(control->RegisterCppFunc("Echo", [](const std::string&, comp::NativeCompletion) {}));  // no browser
     ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
@@ -548,7 +558,7 @@ TEST_F(BrowserControlTest, PageCallsReachFunctionsRegisteredOnTheControl) {
       RunJs(view, "ClientBridge.call('" + name +
                       "', {a: 1}, (e, r) => { document.title = JSON.stringify([e, r]); }); 0");
       std::string title;
-      RunUntil([&] { return (title = RunJs(view, "document.title")) != "A"; }, 10000);
+      PumpUntil([&] { return (title = RunJs(view, "document.title")) != "A"; }, 10s);
       RunJs(view, "document.title = 'A'; 0");
       return title;
     };
@@ -559,8 +569,8 @@ TEST_F(BrowserControlTest, PageCallsReachFunctionsRegisteredOnTheControl) {
 }
 
 TEST_F(BrowserControlTest, ReleasedWebProcessEndsByRequestAndRefreshBringsThePageBackWithItsFunctions) {
-  qv_test::RunOnUiThread([&] {
-    qv_test::TestWindowHost host;
+  qvtest::RunOnUiThread([&] {
+    qvtest::TestWindowHost host;
     auto control = MakeControl(host);
     control->ReleaseWebProcess();  // no browser yet: nothing happens
     ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
@@ -578,23 +588,23 @@ TEST_F(BrowserControlTest, ReleasedWebProcessEndsByRequestAndRefreshBringsThePag
     RunJs(view, "document.title = 'changed'; 0");
 
     control->ReleaseWebProcess();
-    ASSERT_TRUE(RunUntil([&] { return !reasons.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !reasons.empty(); }));
     EXPECT_EQ(reasons, std::vector{WEBKIT_WEB_PROCESS_TERMINATED_BY_API});
     control->ReleaseWebProcess();  // already gone: no second end
-    RunFor(200);
+    PumpFor(200ms);
     EXPECT_EQ(reasons.size(), 1u);
 
     // The reload starts a new web process: the page as served, its bridge and the control's function.
     bool ended = false;
     control->AttachLoadEnd([&](int) { ended = true; });
     control->Refresh();
-    ASSERT_TRUE(RunUntil([&] { return ended; }));
+    ASSERT_TRUE(PumpUntil([&] { return ended; }));
     control->AttachLoadEnd(nullptr);
     EXPECT_EQ(control->GetBrowser(), view);
     EXPECT_EQ(RunJs(view, "document.title"), "A");
     RunJs(view, "ClientBridge.call('Echo', {b: 2}, (e, r) => { document.title = JSON.stringify([e, r]); }); 0");
     std::string title;
-    RunUntil([&] { return (title = RunJs(view, "document.title")) != "A"; }, 10000);
+    PumpUntil([&] { return (title = RunJs(view, "document.title")) != "A"; }, 10s);
     EXPECT_EQ(title, R"([false,{"b":2}])");
     EXPECT_EQ(reasons.size(), 1u);
   });
@@ -602,7 +612,7 @@ TEST_F(BrowserControlTest, ReleasedWebProcessEndsByRequestAndRefreshBringsThePag
 
 TEST_F(BrowserControlTest, ErrorPageTriesAgainAtOnceWhenTheNetworkComesBackButACrashedPageWaitsForThePlayer) {
   // A server of its own, so that its port can refuse first and answer later.
-  qv_test::HttpsServer server;
+  qvtest::HttpsServer server;
   ASSERT_TRUE(server.ok()) << server.error();
   webkit_web_context_allow_tls_certificate_for_host(comp::CefManager::Instance().GetWebContext(), server.certificate(),
                                                     "127.0.0.1");
@@ -611,20 +621,20 @@ TEST_F(BrowserControlTest, ErrorPageTriesAgainAtOnceWhenTheNetworkComesBackButAC
   const std::string url = server.Url("/late.html");
   GNetworkMonitor* monitor = g_network_monitor_get_default();
 
-  qv_test::RunOnUiThread([&] {
-    qv_test::TestWindowHost host;
+  qvtest::RunOnUiThread([&] {
+    qvtest::TestWindowHost host;
     auto control = MakeControl(host);
     int loads_ended = 0;
     control->AttachLoadEnd([&](int) { ++loads_ended; });
     control->LoadURL(url);
     WebKitWebView* view = nullptr;
-    ASSERT_TRUE(RunUntil([&] { return (view = control->GetBrowser()) != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return (view = control->GetBrowser()) != nullptr; }));
     // The error page on screen, and no load under way (a timed retry may have come and failed meanwhile).
     auto error_page_shown = [&](const char* kind) {
       return control->GetAttribute("page_error") == std::string("\"") + kind + "\"" &&
              !webkit_web_view_is_loading(view);
     };
-    ASSERT_TRUE(RunUntil([&] { return error_page_shown("unreachable"); }));
+    ASSERT_TRUE(PumpUntil([&] { return error_page_shown("unreachable"); }));
     EXPECT_EQ(server.RequestCount("/late.html"), 0);
 
     // The server answers again and the desktop says so: the page loads at once. No main-loop turn passes between
@@ -632,19 +642,19 @@ TEST_F(BrowserControlTest, ErrorPageTriesAgainAtOnceWhenTheNetworkComesBackButAC
     ASSERT_TRUE(server.Listen()) << server.error();
     g_signal_emit_by_name(monitor, "network-changed", TRUE);
     EXPECT_TRUE(webkit_web_view_is_loading(view));
-    ASSERT_TRUE(RunUntil([&] { return !control->page_error() && RunJs(view, "document.title") == "Late"; }));
+    ASSERT_TRUE(PumpUntil([&] { return !control->page_error() && RunJs(view, "document.title") == "Late"; }));
     EXPECT_EQ(server.RequestCount("/late.html"), 1);
 
     // The web process dies twice in a row: one reload, then the crash page, which waits for the player.
     int ended = loads_ended;
     ASSERT_GT(KillWebProcesses(), 0);
-    ASSERT_TRUE(RunUntil([&] { return loads_ended > ended && RunJs(view, "document.title") == "Late"; }));
+    ASSERT_TRUE(PumpUntil([&] { return loads_ended > ended && RunJs(view, "document.title") == "Late"; }));
     ASSERT_GT(KillWebProcesses(), 0);
-    ASSERT_TRUE(RunUntil([&] { return error_page_shown("crashed"); }));
+    ASSERT_TRUE(PumpUntil([&] { return error_page_shown("crashed"); }));
     const int requests = server.RequestCount("/late.html");
     g_signal_emit_by_name(monitor, "network-changed", TRUE);
     EXPECT_FALSE(webkit_web_view_is_loading(view));
-    RunFor(500);
+    PumpFor(500ms);
     EXPECT_TRUE(error_page_shown("crashed"));
     EXPECT_EQ(server.RequestCount("/late.html"), requests);
     control->AttachLoadEnd(nullptr);
@@ -668,18 +678,18 @@ TEST_F(BrowserControlTest, APageIsReadyOnceItsDocumentIsParsedOrAtTheTimeOutThou
       {"/stalled-image.html", std::chrono::seconds(30), {"ready"}},
       {"/stalled-script.html", std::chrono::milliseconds(1500), {"ready"}},
   };
-  qv_test::RunOnUiThread([&] {
+  qvtest::RunOnUiThread([&] {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.path);
-      qv_test::TestWindowHost host;
+      qvtest::TestWindowHost host;
       auto control = MakeControl(host);
       control->SetLoadTimeout(c.timeout);
       std::vector<std::string> events;
       control->AttachPageReady([&] { events.push_back("ready"); });
       control->AttachLoadEnd([&](int) { events.push_back("end"); });
       control->LoadURL(g_server->Url(c.path));
-      EXPECT_TRUE(RunUntil([&] { return events.size() >= c.events.size(); }));
-      RunFor(300);  // nothing more comes
+      EXPECT_TRUE(PumpUntil([&] { return events.size() >= c.events.size(); }));
+      PumpFor(300ms);  // nothing more comes
       EXPECT_EQ(events, c.events);
       EXPECT_FALSE(control->page_error()) << "the page as it is, not the error page";
       control->AttachPageReady(nullptr);
@@ -689,8 +699,8 @@ TEST_F(BrowserControlTest, APageIsReadyOnceItsDocumentIsParsedOrAtTheTimeOutThou
 }
 
 TEST_F(BrowserControlTest, DownloadsRunOnlyWhenTheBeforeDownloadEventContinuesThem) {
-  qv_test::RunOnUiThread([&] {
-    qv_test::TestWindowHost host;
+  qvtest::RunOnUiThread([&] {
+    qvtest::TestWindowHost host;
     auto control = MakeControl(host);
     ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
     bool canceled = false;
@@ -702,11 +712,11 @@ TEST_F(BrowserControlTest, DownloadsRunOnlyWhenTheBeforeDownloadEventContinuesTh
 
     // Nothing attached to before-download: the engine does not continue it.
     RunJs(control->GetBrowser(), "location.href = '/file.bin'; 0");
-    ASSERT_TRUE(RunUntil([&] { return canceled; }));
+    ASSERT_TRUE(PumpUntil([&] { return canceled; }));
     EXPECT_FALSE(complete);
 
-    base::GCharPtr dir(g_dir_make_tmp("qv-download-XXXXXX", nullptr));
-    std::string folder = std::string(dir.get()) + "/";
+    qvtest::TempDir dir("qv-download");
+    std::string folder = dir.Path() + "/";
     std::string suggested;
     control->AttachBeforeDownload([&](comp::Browser*, const comp::DownloadItem&, const std::string& name,
                                       std::shared_ptr<comp::BeforeDownloadCallback> callback) {
@@ -715,49 +725,44 @@ TEST_F(BrowserControlTest, DownloadsRunOnlyWhenTheBeforeDownloadEventContinuesTh
     });
     canceled = false;
     RunJs(control->GetBrowser(), "location.href = '/file.bin'; 0");
-    ASSERT_TRUE(RunUntil([&] { return complete || canceled; }));
+    ASSERT_TRUE(PumpUntil([&] { return complete || canceled; }));
     EXPECT_TRUE(complete);
     // The server's name is cut to its last part: the file lands inside the chosen folder.
     gchar* contents = nullptr;
     ASSERT_TRUE(g_file_get_contents((folder + "file.bin").c_str(), &contents, nullptr, nullptr)) << suggested;
     base::GCharPtr owned(contents);
     EXPECT_STREQ(contents, "0123456789");
-    g_remove((folder + "file.bin").c_str());
-    g_rmdir(dir.get());
     EXPECT_EQ(control->GetURL(), g_server->Url("/a.html"));
   });
 }
 
 TEST_F(BrowserControlTest, FileDialogEventAnswersThePage) {
-  qv_test::RunOnUiThread([&] {
-    qv_test::TestWindowHost host;
+  qvtest::RunOnUiThread([&] {
+    qvtest::TestWindowHost host;
     auto control = MakeControl(host);
     ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
-    base::GCharPtr dir(g_dir_make_tmp("qv-upload-XXXXXX", nullptr));
-    std::string file = std::string(dir.get()) + "/chosen.txt";
-    ASSERT_TRUE(g_file_set_contents(file.c_str(), "x", 1, nullptr));
+    qvtest::TempDir dir("qv-upload");
+    const std::string file = dir.Write("chosen.txt", "x");
     comp::FileDialogParams seen;
     control->AttachFileDialog([&](const comp::FileDialogParams& params, std::shared_ptr<comp::FileDialogCallback> cb) {
       seen = params;
       cb->Continue(0, {file});
       return true;
     });
-    int windows = qv_test::VisibleToplevelCount();
+    int windows = qvtest::VisibleToplevelCount();
     RunJs(control->GetBrowser(),
           "const i = document.createElement('input'); i.type = 'file'; i.accept = 'text/plain'; i.multiple = true;"
           "i.onchange = () => { document.title = i.files[0].name; }; document.body.appendChild(i); i.click(); 0");
-    EXPECT_TRUE(RunUntil([&] { return RunJs(control->GetBrowser(), "document.title") == "chosen.txt"; }));
+    EXPECT_TRUE(PumpUntil([&] { return RunJs(control->GetBrowser(), "document.title") == "chosen.txt"; }));
     EXPECT_EQ(seen.mode, comp::FileDialogMode::kOpenMultiple);
     EXPECT_EQ(seen.accept_filters, std::vector<std::string>{"text/plain"});
-    EXPECT_EQ(qv_test::VisibleToplevelCount(), windows);
-    g_remove(file.c_str());
-    g_rmdir(dir.get());
+    EXPECT_EQ(qvtest::VisibleToplevelCount(), windows);
   });
 }
 
 TEST_F(BrowserControlTest, ContextMenuCanBeReplacedAndItsCommandsReachTheControl) {
-  qv_test::RunOnUiThread([&] {
-    qv_test::TestWindowHost host;
+  qvtest::RunOnUiThread([&] {
+    qvtest::TestWindowHost host;
     auto control = MakeControl(host, {0, 0, 400, 300});
     ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
     comp::ContextMenuParams seen;
@@ -781,7 +786,7 @@ TEST_F(BrowserControlTest, ContextMenuCanBeReplacedAndItsCommandsReachTheControl
     gdk_window_get_origin(gtk_widget_get_window(control->GetBrowserWindow()), &x, &y);
     std::string cmd = "xdotool mousemove " + std::to_string(x + 200) + " " + std::to_string(y + 150) + " click 3";
     ASSERT_TRUE(g_spawn_command_line_sync(cmd.c_str(), nullptr, nullptr, nullptr, nullptr));
-    ASSERT_TRUE(RunUntil([&] { return command.get() != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return command.get() != nullptr; }));
     EXPECT_TRUE(seen.IsPageOrFrame());
     g_action_activate(command.get(), nullptr);  // what choosing the item does
     EXPECT_EQ(commands, std::vector<int>{42});
@@ -790,8 +795,8 @@ TEST_F(BrowserControlTest, ContextMenuCanBeReplacedAndItsCommandsReachTheControl
 }
 
 TEST_F(BrowserControlTest, DestroyedWhileCreatingDeliversNoEvents) {
-  qv_test::RunOnUiThread([&] {
-    qv_test::TestWindowHost host;
+  qvtest::RunOnUiThread([&] {
+    qvtest::TestWindowHost host;
     int count_before = comp::CefManager::Instance().browser_count();
     int events = 0;
     auto control = MakeControl(host);
@@ -803,22 +808,22 @@ TEST_F(BrowserControlTest, DestroyedWhileCreatingDeliversNoEvents) {
     control->LoadURL(g_server->Url("/c.html"));
     control->AttachDevTools();
     control.reset();
-    RunFor(1000);
+    PumpFor(1000ms);
     EXPECT_EQ(events, 0);
     EXPECT_EQ(g_server->RequestCount("/c.html"), 0);
     EXPECT_EQ(comp::CefManager::Instance().browser_count(), count_before);
-    EXPECT_EQ(qv_test::FindToplevel(comp::DevToolsWindow::kTitle), nullptr);
+    EXPECT_EQ(qvtest::FindToplevel(comp::DevToolsWindow::kTitle), nullptr);
   });
 }
 
 TEST_F(BrowserControlTest, HostWindowDestroyedFirstStillClosesTheBrowser) {
-  qv_test::RunOnUiThread([&] {
+  qvtest::RunOnUiThread([&] {
     int count_before = comp::CefManager::Instance().browser_count();
-    auto host = std::make_unique<qv_test::TestWindowHost>();
+    auto host = std::make_unique<qvtest::TestWindowHost>();
     auto control = MakeControl(*host);
     ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
     host->DestroyNativeWindow();  // takes the browser widget with it
-    EXPECT_TRUE(RunUntil([&] { return comp::CefManager::Instance().browser_count() == count_before; }));
+    EXPECT_TRUE(PumpUntil([&] { return comp::CefManager::Instance().browser_count() == count_before; }));
     EXPECT_EQ(control->GetBrowser(), nullptr);
     control->LoadURL(g_server->Url("/b.html"));  // no browser any more: waits, does not crash
     control.reset();
@@ -828,8 +833,8 @@ TEST_F(BrowserControlTest, HostWindowDestroyedFirstStillClosesTheBrowser) {
 
 TEST_F(BrowserControlTest, PagesThatWereFullScreenCloseWithoutTakingTheProgramDown) {
   // The engine crashed the UI process on closing any view whose page had been full screen, in it or long after.
-  qv_test::RunOnUiThread([&] {
-    qv_test::TestWindowHost host;
+  qvtest::RunOnUiThread([&] {
+    qvtest::TestWindowHost host;
     const int count_before = comp::CefManager::Instance().browser_count();
     for (int round = 0; round < 6; ++round) {
       auto control = MakeControl(host);
@@ -841,24 +846,24 @@ TEST_F(BrowserControlTest, PagesThatWereFullScreenCloseWithoutTakingTheProgramDo
       });
       ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));
       RunJs(control->GetBrowser(), "document.documentElement.requestFullscreen(); 1");
-      ASSERT_TRUE(RunUntil([&] { return RunJs(control->GetBrowser(), "!!document.fullscreenElement") == "true"; }));
+      ASSERT_TRUE(PumpUntil([&] { return RunJs(control->GetBrowser(), "!!document.fullscreenElement") == "true"; }));
       EXPECT_EQ(changes, std::vector<bool>{true});
       if (round % 3 == 1) control->ExitPageFullscreen();  // closed while the exit is under way
       if (round % 3 == 2) {
         control->ExitPageFullscreen();
-        ASSERT_TRUE(RunUntil([&] { return changes.size() == 2; }));
+        ASSERT_TRUE(PumpUntil([&] { return changes.size() == 2; }));
         EXPECT_FALSE(changes.back());
       }
       control.reset();
-      RunFor(300);
+      PumpFor(300ms);
     }
-    EXPECT_TRUE(RunUntil([&] { return comp::CefManager::Instance().browser_count() == count_before; }));
+    EXPECT_TRUE(PumpUntil([&] { return comp::CefManager::Instance().browser_count() == count_before; }));
   });
 }
 
 TEST_F(BrowserControlTest, ZoomShrinksTheCssViewportForEveryPage) {
-  qv_test::RunOnUiThread([&] {
-    qv_test::TestWindowHost host;
+  qvtest::RunOnUiThread([&] {
+    qvtest::TestWindowHost host;
     auto control = MakeControl(host);
     control->SetZoomPercent(200);  // before the browser exists
     ASSERT_TRUE(LoadAndWait(*control, g_server->Url("/a.html")));

@@ -4,8 +4,10 @@
 
 #include "base/gobject_ptr.h"
 #include "browser/cef_manager.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/ui_loop.h"
 
-namespace qv_test {
+namespace qvtest {
 
 TestWindowHost::TestWindowHost(int width, int height) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -25,55 +27,14 @@ void TestWindowHost::DestroyNativeWindow() {
 }
 
 bool StartEngineOnce() {
+  // The engine's folder lives as long as the process.
+  static const qvtest::TempDir dir("qv-browser-test");
   static bool started = [] {
-    base::GCharPtr dir(g_dir_make_tmp("qv-browser-test-XXXXXX", nullptr));
-    if (!dir) return false;
+    if (dir.path().empty()) return false;
     comp::EngineSettings settings;
-    return comp::CefManager::Instance().StartEngine(std::string(dir.get()) + "/cef_temp", settings);
+    return comp::CefManager::Instance().StartEngine(dir.Path("cef_temp"), settings);
   }();
   return started;
-}
-
-namespace {
-
-class UiThread : public base::FrameworkThread {
- public:
-  explicit UiThread(const std::function<void()>& body) : FrameworkThread("ui"), body_(body) {}
-
- protected:
-  void Init() override {
-    body_();
-    base::ThreadManager::PostQuit(base::kUiThreadId);
-  }
-
- private:
-  const std::function<void()>& body_;
-};
-
-}  // namespace
-
-void RunOnUiThread(const std::function<void()>& body) {
-  UiThread thread(body);
-  base::ThreadManager::RegisterThread(base::kUiThreadId, &thread);
-  thread.RunOnCurrentThreadWithLoop();
-  base::ThreadManager::UnregisterThread(base::kUiThreadId);
-}
-
-bool RunUntil(const std::function<bool()>& done, int timeout_ms) {
-  gint64 deadline = g_get_monotonic_time() + gint64{timeout_ms} * 1000;
-  while (!done()) {
-    if (g_get_monotonic_time() > deadline) return false;
-    // Wakes at least every 10 ms, so the deadline is seen even when nothing happens.
-    guint tick = g_timeout_add(10, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr);
-    g_main_context_iteration(nullptr, TRUE);
-    if (GSource* source = g_main_context_find_source_by_id(nullptr, tick)) g_source_destroy(source);
-  }
-  return true;
-}
-
-void RunFor(int ms) {
-  gint64 end = g_get_monotonic_time() + gint64{ms} * 1000;
-  RunUntil([end] { return g_get_monotonic_time() >= end; }, ms + 1000);
 }
 
 std::string RunJs(WebKitWebView* view, const std::string& script) {
@@ -98,7 +59,7 @@ std::string RunJs(WebKitWebView* view, const std::string& script) {
         r->done = true;
       },
       &result);
-  if (!RunUntil([&] { return result.done; })) return "<timeout>";
+  if (!qvtest::PumpUntil([&] { return result.done; })) return "<timeout>";
   return result.text;
 }
 
@@ -123,4 +84,4 @@ GtkWindow* FindToplevel(const std::string& title) {
   return found;
 }
 
-}  // namespace qv_test
+}  // namespace qvtest

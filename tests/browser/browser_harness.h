@@ -1,6 +1,6 @@
 // Hosts a browser control in a tiny real window for tests: a GtkWindow with a GtkFixed as the native container,
-// the UI thread's task loop, the engine started once with a temporary app-data folder, and helpers that run the
-// main loop until something happened.
+// the engine started once with a temporary app-data folder, and helpers that run script and find windows. The UI
+// loop and its waits are tests/support/ui_loop.h.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -12,7 +12,7 @@
 #include "base/thread_manager.h"
 #include "skin/core/window_host.h"
 
-namespace qv_test {
+namespace qvtest {
 
 class TestWindowHost : public ui::WindowHost {
  public:
@@ -45,14 +45,6 @@ class TestWindowHost : public ui::WindowHost {
 // Starts the engine once per process (temporary app-data folder). False when it cannot start.
 bool StartEngineOnce();
 
-// Runs `body` on the UI thread (kUiThreadId registered, its task loop accepting posts), then ends the loop.
-void RunOnUiThread(const std::function<void()>& body);
-
-// Iterates the main loop until `done` answers true; false after `timeout_ms`.
-bool RunUntil(const std::function<bool()>& done, int timeout_ms = 15000);
-// Iterates the main loop for `ms` milliseconds (lets late events arrive when checking that none does).
-void RunFor(int ms);
-
 // Evaluates script in the view's main frame and returns the result as text ("<error: ...>" on failure).
 std::string RunJs(WebKitWebView* view, const std::string& script);
 
@@ -60,4 +52,4 @@ std::string RunJs(WebKitWebView* view, const std::string& script);
 int VisibleToplevelCount();
 GtkWindow* FindToplevel(const std::string& title);
 
-}  // namespace qv_test
+}  // namespace qvtest

@@ -2,12 +2,12 @@
 // certificate. Throwaway certificates are made with openssl for the test.
 #include "browser/certificate_trust.h"
 
-#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "base/gobject_ptr.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -30,9 +30,8 @@ base::GObjectPtr<GTlsCertificate> MakeCertificate(const std::string& dir, const 
 }
 
 TEST(CertificateTrust, DatesAndNamesAreCheckedAsForAnyCertificate) {
-  base::GCharPtr dir(g_dir_make_tmp("qv-cert-XXXXXX", nullptr));
-  ASSERT_TRUE(dir);
-  auto certificate = MakeCertificate(dir.get(), "IP:127.0.0.1,DNS:www.plat.test");
+  const qvtest::TempDir dir("qv-cert");
+  auto certificate = MakeCertificate(dir.Path(), "IP:127.0.0.1,DNS:www.plat.test");
   ASSERT_TRUE(certificate) << "openssl could not make a certificate";
   const gint64 now = g_get_real_time() / G_USEC_PER_SEC;
   const gint64 day = 24 * 3600;
@@ -56,9 +55,6 @@ TEST(CertificateTrust, DatesAndNamesAreCheckedAsForAnyCertificate) {
   for (const auto& c : cases) {
     EXPECT_EQ(comp::CheckStandInCertificate(certificate.get(), c.host, c.at), c.problem) << c.host << " " << c.at - now;
   }
-  g_remove((std::string(dir.get()) + "/cert.pem").c_str());
-  g_remove((std::string(dir.get()) + "/key.pem").c_str());
-  g_rmdir(dir.get());
 }
 
 TEST(CertificateTrust, HostWithoutPort) {

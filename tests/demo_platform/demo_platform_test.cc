@@ -21,6 +21,7 @@
 
 #include "forms/rules/config.h"
 #include "forms/rules/routing_policy.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ struct Response {
 class DemoPlatform : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = fs::temp_directory_path() / ("qv_demo_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
+    temp_ = std::make_unique<qvtest::TempDir>("qv-demo");
+    dir_ = temp_->path();
     const char* build = std::getenv("QV_BUILD_DIR");
     ASSERT_NE(build, nullptr);
     const std::string program = std::string(build) + "/demo-platform";
@@ -82,7 +83,7 @@ class DemoPlatform : public ::testing::Test {
       waitpid(pid_, &status, 0);
       g_spawn_close_pid(pid_);
     }
-    fs::remove_all(dir_);
+    temp_.reset();
   }
 
   static Response Fetch(const std::string& url, bool follow = true, SoupSession* session = nullptr) {
@@ -118,6 +119,7 @@ class DemoPlatform : public ::testing::Test {
     return Fetch(Site(1) + "/game/s/wdAccess/?name=tavq&uid=u%3Cb%3E1&suid=s-2&token=tok3n-secret").body;
   }
 
+  static inline std::unique_ptr<qvtest::TempDir> temp_;
   static inline fs::path dir_;
   static inline GPid pid_ = 0;
   static inline int port_ = 0;

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 using forms::HostSettings;
@@ -15,19 +17,13 @@ using forms::PlayerIdentity;
 
 class ConfigFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("qv_config_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Write(const std::string& text) {
     const auto path = forms::ConfigFilePath(dir_.string());
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
-  std::filesystem::path dir_;
+  qvtest::TempDir temp_{"qv-config"};
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(ConfigFile, ReadsTheIdentityOfSectionTavq) {

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 using platform::ReadIniString;
@@ -89,17 +91,15 @@ TEST(IniReader, CutsValuesTo255Utf16UnitsNeverInsideAPair) {
 }
 
 TEST(IniReader, ReadsFilesAndAnswersEmptyForWhatIsNotThere) {
-  const auto dir = std::filesystem::temp_directory_path() / ("qv_ini_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  const auto file = (dir / "config.ini").string();
-  std::ofstream(file, std::ios::binary) << "[tavq]\r\nuid=7\r\n";
+  const qvtest::TempDir temp("qv-ini");
+  const std::filesystem::path dir = temp.path();
+  const auto file = temp.Write("config.ini", "[tavq]\r\nuid=7\r\n");
 
   EXPECT_EQ(ReadIniString(file, "tavq", "uid"), "7");
   EXPECT_EQ(ReadIniString(file, "tavq", "token"), "");
   EXPECT_EQ(ReadIniString((dir / "missing.ini").string(), "tavq", "uid"), "");
   EXPECT_EQ(ReadIniString((dir / "no-folder" / "config.ini").string(), "tavq", "uid"), "");
   EXPECT_EQ(ReadIniString(dir.string(), "tavq", "uid"), "") << "a folder is no file";
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <gdk/gdk.h>
 #include <glib.h>
-#include <glib/gstdio.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,7 +27,8 @@
 #include "skin/core/element_registry.h"
 #include "skin/core/global_manager.h"
 #include "skin/core/headless_host.h"
-#include "tests/base/test_thread.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/ui_loop.h"
 
 namespace forms {
 namespace {
@@ -274,9 +274,7 @@ class Client : public EngineWindows {
   }
 
   // Runs the messages the windows posted to each other.
-  static void Settle() {
-    while (g_main_context_iteration(nullptr, FALSE)) {}
-  }
+  static void Settle() { qvtest::PumpPending(); }
 
   // The program's services and the engine's are one fake.
   FakeServices fake_services;
@@ -301,13 +299,7 @@ class WindowRulesTest : public ::testing::Test {
   }
 
   // Runs `body` on a UI thread, so that the windows' posted messages have a loop to run in.
-  static void OnUiThread(const std::function<void()>& body) {
-    TestThread thread([&] {
-      body();
-      base::ThreadManager::PostQuit(base::kUiThreadId);
-    });
-    thread.RunOnCurrentThreadWithLoop();
-  }
+  static void OnUiThread(const std::function<void()>& body) { qvtest::RunOnUiThread(body); }
 };
 
 TEST_F(WindowRulesTest, StartUpNamesTheWindowOffersTheBridgeAndMakesOneHiddenLoginWindow) {
@@ -762,8 +754,8 @@ TEST_F(WindowRulesTest, FullScreenTakesOnePathForThePageAndF11AndEndsMaximized) 
 
 TEST_F(WindowRulesTest, ZoomKeysStepThePageAndTheLevelIsBackForTheSameGameHost) {
   OnUiThread([] {
-    char* dir = g_dir_make_tmp("qv-zoom-rules-XXXXXX", nullptr);
-    const std::string file = std::string(dir) + "/zoom.ini";
+    const qvtest::TempDir dir("qv-zoom-rules");
+    const std::string file = dir.Path("zoom.ini");
     {
       Client client;
       client.fake_services.zoom_memory = std::make_unique<ZoomMemory>(file);
@@ -801,9 +793,6 @@ TEST_F(WindowRulesTest, ZoomKeysStepThePageAndTheLevelIsBackForTheSameGameHost) 
     client.StartUp();
     EXPECT_EQ(client.OpenGame("https://GAME.test:8443/wd/other?m=game").window.browser()->zoom, 125);
     EXPECT_EQ(client.OpenGame("https://game.test/wd/play?m=game").window.browser()->zoom, 100);
-    g_remove(file.c_str());
-    g_rmdir(dir);
-    g_free(dir);
   });
 }
 

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 using forms::NextZoomStep;
@@ -55,20 +57,10 @@ TEST(ZoomMemoryFile, ParseKeepsSensibleLinesOnly) {
 
 class ZoomMemoryDisk : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = g_dir_make_tmp("qv-zoom-XXXXXX", nullptr);
-    ASSERT_NE(dir_, nullptr);
-    file_ = std::string(dir_) + "/zoom.ini";
-  }
-  void TearDown() override {
-    g_remove(file_.c_str());
-    g_rmdir(dir_);
-    g_free(dir_);
-  }
   void Write(const std::string& text) { std::ofstream(file_, std::ios::binary) << text; }
 
-  char* dir_ = nullptr;
-  std::string file_;
+  qvtest::TempDir dir_{"qv-zoom"};
+  const std::string file_ = dir_.Path("zoom.ini");
 };
 
 TEST_F(ZoomMemoryDisk, ALevelIsBackAfterARestartAndTheDefaultIsForgotten) {
@@ -89,7 +81,7 @@ TEST_F(ZoomMemoryDisk, ALevelIsBackAfterARestartAndTheDefaultIsForgotten) {
   EXPECT_EQ(again.LevelFor("game.test:443"), 100);
   EXPECT_EQ(again.LevelFor("other.test"), 80);
   // The write replaced the file: no temporary file is left beside it.
-  GDir* dir = g_dir_open(dir_, 0, nullptr);
+  GDir* dir = g_dir_open(dir_.Path().c_str(), 0, nullptr);
   int entries = 0;
   while (g_dir_read_name(dir)) ++entries;
   g_dir_close(dir);

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "base/leak_check.h"
 #include "base/gobject_ptr.h"
+#include "base/leak_check.h"
 #include "base/thread_manager.h"
 #include "bridge/cef_js_bridge.h"
 #include "bridge/page_bridge.h"
 #include "bridge/protocol.h"
 #include "tests/fuzz/fuzz_targets.h"
+#include "tests/support/ui_loop.h"
 
 namespace fuzz {
 namespace {
@@ -94,27 +95,6 @@ class CountingTransport : public comp::BridgeTransport {
   int replies = 0;
 };
 
-// Runs `step` inside the UI thread's loop, then every task it caused, then returns.
-class UiLoop : public base::FrameworkThread {
- public:
-  explicit UiLoop(std::function<void()> step) : FrameworkThread("ui"), step_(std::move(step)) {
-    base::ThreadManager::RegisterThread(base::kUiThreadId, this);
-  }
-  ~UiLoop() override { base::ThreadManager::UnregisterThread(base::kUiThreadId); }
-
- protected:
-  void Init() override {
-    step_();
-    g_idle_add_full(G_PRIORITY_LOW, [](gpointer self) {
-      static_cast<UiLoop*>(self)->Quit();
-      return G_SOURCE_REMOVE;
-    }, this, nullptr);
-  }
-
- private:
-  std::function<void()> step_;
-};
-
 }  // namespace
 
 void FuzzNativeBridge(std::string_view bytes) {
@@ -124,7 +104,7 @@ void FuzzNativeBridge(std::string_view bytes) {
     std::shared_ptr<comp::CefJSBridge> bridge = comp::CefJSBridge::Create();
     bridge->SetTransport(transport);
     std::vector<comp::NativeCompletion> later;
-    UiLoop ui([&] {
+    qvtest::RunOnUiThread([&] {
       // A function that answers at once (twice: the second answer must be ignored) and one that answers later.
       for (comp::BrowserId browser : {1, 2, 3}) {
         bridge->RegisterCppFunc("ShowMessageBox", [](const std::string& params, comp::NativeCompletion done) {
@@ -152,7 +132,6 @@ void FuzzNativeBridge(std::string_view bytes) {
         if (taken && m.name == proto::kCallCppFunction) ++expected_replies;
       }
     });
-    ui.RunOnCurrentThreadWithLoop();
     // Answers given after the page's calls were handled still reach it; the bridge going first drops them.
     for (auto& done : later) done(false, "{\"late\":true}");
   }

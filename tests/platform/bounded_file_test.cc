@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+
 namespace fs = std::filesystem;
 using platform::BoundedFileProblem;
 
@@ -19,18 +21,13 @@ constexpr std::size_t kLimit = 64;
 
 class BoundedFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/qv-bounded-XXXXXX";
-    root_ = mkdtemp(tmpl);
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   std::string Write(const char* name, const std::string& bytes) const {
     std::ofstream(root_ / name, std::ios::binary) << bytes;
     return (root_ / name).string();
   }
 
-  fs::path root_;
+  qvtest::TempDir temp_{"qv-bounded"};
+  const fs::path root_ = temp_.path();
 };
 
 TEST_F(BoundedFileTest, OnlySmallRegularFilesAreRead) {

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+
 namespace fs = std::filesystem;
 using platform::DataEnvironment;
 using platform::DataFolderStatus;
@@ -27,12 +29,12 @@ mode_t ModeOf(const fs::path& p) {
 class DataFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qv-data-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    // Also after a case removed the folder: made again as private as at first.
+    fs::create_directories(root_);
+    fs::permissions(root_, fs::perms::owner_all);
     fs::create_directories(root_ / "prog");
     fs::create_directories(root_ / "home");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   DataEnvironment Env(bool writable) const {
     DataEnvironment env;
@@ -47,7 +49,8 @@ class DataFolderTest : public ::testing::Test {
   }
   std::string At(const std::string& rel) const { return (root_ / rel).string(); }
 
-  fs::path root_;
+  qvtest::TempDir temp_{"qv-data"};
+  const fs::path root_ = temp_.path();
 };
 
 TEST_F(DataFolderTest, LookupOrderOfConfigAndDataFolder) {

@@ -17,6 +17,9 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+#include "tests/support/ui_loop.h"
+
 namespace fs = std::filesystem;
 using platform::SingleInstance;
 using namespace std::chrono_literals;
@@ -26,23 +29,23 @@ namespace {
 class SingleInstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qv-single-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    // Also after a case removed the folder: made again as private as at first.
+    fs::create_directories(root_);
+    fs::permissions(root_, fs::perms::owner_all);
     fs::create_directories(root_ / "a");
     fs::create_directories(root_ / "b");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   std::string Dir(const char* name) const { return (root_ / name).string() + "/"; }
 
   // Runs the default main context until the running client has heard from a later start.
   static std::optional<std::string> WaitForActivation(std::optional<std::string>& got) {
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (!got && std::chrono::steady_clock::now() < end) g_main_context_iteration(nullptr, FALSE);
+    (void)qvtest::PumpUntil([&] { return got.has_value(); }, 10s);
     return got;
   }
 
-  fs::path root_;
+  qvtest::TempDir temp_{"qv-single"};
+  const fs::path root_ = temp_.path();
 };
 
 TEST_F(SingleInstanceTest, ALaterStartHandsItsStartupIdToTheRunningClient) {

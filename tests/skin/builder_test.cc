@@ -5,14 +5,15 @@
 #include <utility>
 #include <vector>
 
-#include "skin/core/box.h"
 #include "skin/controls/button.h"
 #include "skin/controls/label.h"
+#include "skin/core/box.h"
 #include "skin/core/element_registry.h"
 #include "skin/core/window_builder.h"
-#include "tests/skin/skin_fixture.h"
+#include "tests/support/skin_test.h"
 
-namespace ui::test {
+namespace qvtest {
+using namespace ui;
 namespace {
 
 // A control registered as "Probe" that records the attributes it is offered, in order, before its control set
@@ -491,4 +492,4 @@ TEST(AlignWords, FlagsChangeInWordOrder) {
 }
 
 }  // namespace
-}  // namespace ui::test
+}  // namespace qvtest

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "skin/core/image.h"
-#include "tests/skin/skin_fixture.h"
+#include "tests/support/skin_test.h"
 
-namespace ui::test {
+namespace qvtest {
+using namespace ui;
 namespace {
 
 class ImagePrefetchTest : public SkinTest {};
@@ -57,4 +58,4 @@ TEST_F(ImagePrefetchTest, TheFirstGetTakesTheDecodedArtAndWhatIsDroppedIsReadAga
 }
 
 }  // namespace
-}  // namespace ui::test
+}  // namespace qvtest

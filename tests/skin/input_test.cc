@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "base/thread_manager.h"
-#include "skin/core/box.h"
 #include "skin/controls/button.h"
 #include "skin/controls/progress.h"
-#include "tests/skin/skin_fixture.h"
+#include "skin/core/box.h"
+#include "tests/support/skin_test.h"
+#include "tests/support/ui_loop.h"
 
-namespace ui::test {
+namespace qvtest {
+using namespace ui;
 namespace {
 
 class InputTest : public SkinTest {
@@ -163,32 +165,9 @@ TEST_F(InputTest, AHandlerMayRemoveTheControlItRunsFor) {
   EXPECT_EQ(root_->GetItemAt(0)->GetName(), "check");
 }
 
-// A UI thread for the duration of a test: tasks posted to kUiThreadId run while `RunFor` pumps.
-class UiThread : public base::FrameworkThread {
- public:
-  UiThread() : FrameworkThread("test-ui") {}
-  std::function<void()> body;
-
- protected:
-  void Init() override {
-    base::ThreadManager::RegisterThread(base::kUiThreadId, this);
-    base::ThreadManager::PostTask(base::kUiThreadId, [this] {
-      body();
-      Quit();
-    });
-  }
-  void Cleanup() override { base::ThreadManager::UnregisterThread(base::kUiThreadId); }
-};
-
-void Pump(int ms) {
-  const gint64 end = g_get_monotonic_time() + ms * 1000;
-  while (g_get_monotonic_time() < end) g_main_context_iteration(nullptr, FALSE);
-}
-
 TEST_F(InputTest, HotImageFadesInOverTimeAndPlainHotStateDoesNot) {
   std::vector<int> seen;
-  UiThread ui;
-  ui.body = [&] {
+  RunOnUiThread([&] {
     Button faded, plain;
     faded.SetWindow(&host_, nullptr, false);
     faded.SetAttribute("hotimage", "hot.png");
@@ -202,11 +181,10 @@ TEST_F(InputTest, HotImageFadesInOverTimeAndPlainHotStateDoesNot) {
     faded.HandleEvent(enter);
     EXPECT_EQ(faded.GetHotAlpha(), 0);
     for (int i = 0; i < 40 && faded.GetHotAlpha() < 255; ++i) {
-      Pump(10);
+      PumpFor(std::chrono::milliseconds(10));
       seen.push_back(faded.GetHotAlpha());
     }
-  };
-  ui.RunOnCurrentThreadWithLoop();
+  });
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back(), 255);
   EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int a) { return a > 0 && a < 255; }));
@@ -214,9 +192,10 @@ TEST_F(InputTest, HotImageFadesInOverTimeAndPlainHotStateDoesNot) {
 }
 
 }  // namespace
-}  // namespace ui::test
+}  // namespace qvtest
 
-namespace ui::test {
+namespace qvtest {
+using namespace ui;
 namespace {
 
 TEST_F(InputTest, FadeVisibleRunsTheShowHideAnimationsTheSkinSwitchedOn) {
@@ -230,23 +209,21 @@ TEST_F(InputTest, FadeVisibleRunsTheShowHideAnimationsTheSkinSwitchedOn) {
   EXPECT_TRUE(faded->IsVisible());
 
   bool visible_midway = false, hidden_at_end = false, plain_hidden_at_once = false, child_hidden = false;
-  UiThread ui;
-  ui.body = [&] {
+  RunOnUiThread([&] {
     plain->SetFadeVisible(false);
     plain_hidden_at_once = !plain->IsVisible();
     faded->SetFadeVisible(false);
-    Pump(60);
+    PumpFor(std::chrono::milliseconds(60));
     visible_midway = faded->IsVisible();
-    for (int i = 0; i < 50 && faded->IsVisible(); ++i) Pump(10);
+    for (int i = 0; i < 50 && faded->IsVisible(); ++i) PumpFor(std::chrono::milliseconds(10));
     hidden_at_end = !faded->IsOwnVisible();
     // A container faded out hides what it holds.
     Control* box = host_.FindControl("bbox");
     box->SetAttribute("fadealpha", "true");
     box->SetFadeVisible(false);
-    for (int i = 0; i < 50 && box->IsVisible(); ++i) Pump(10);
+    for (int i = 0; i < 50 && box->IsVisible(); ++i) PumpFor(std::chrono::milliseconds(10));
     child_hidden = !host_.FindControl("deaf")->IsVisible();
-  };
-  ui.RunOnCurrentThreadWithLoop();
+  });
   EXPECT_TRUE(plain_hidden_at_once);
   EXPECT_TRUE(visible_midway);
   EXPECT_TRUE(hidden_at_end);
@@ -341,4 +318,4 @@ TEST_F(PointerFeedbackTest, SystemKeysGoToTheFocusAndProgressValuesRaiseValueCha
 }
 
 }  // namespace
-}  // namespace ui::test
+}  // namespace qvtest

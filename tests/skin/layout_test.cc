@@ -4,15 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "skin/controls/label.h"
 #include "skin/core/box.h"
+#include "skin/core/dirty_region.h"
 #include "skin/core/element_registry.h"
 #include "skin/core/image.h"
-#include "skin/core/dirty_region.h"
-#include "skin/controls/label.h"
 #include "skin/core/render.h"
-#include "tests/skin/skin_fixture.h"
+#include "tests/support/skin_test.h"
 
-namespace ui::test {
+namespace qvtest {
+using namespace ui;
 namespace {
 
 TEST(DistributeLength, SharesStretchSpaceWithinLimits) {
@@ -232,9 +233,10 @@ TEST(DirtyRegion, MergesTouchingRectanglesAndCapsTheirNumber) {
 }
 
 }  // namespace
-}  // namespace ui::test
+}  // namespace qvtest
 
-namespace ui::test {
+namespace qvtest {
+using namespace ui;
 namespace {
 
 TEST_F(LayoutTest, CachedControlsRedrawWhenTheyOrTheirChildrenChange) {
@@ -298,4 +300,4 @@ TEST_F(LayoutTest, ReleasedImagesAreDecodedAgainWhenNextPainted) {
 }
 
 }  // namespace
-}  // namespace ui::test
+}  // namespace qvtest

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "skin/core/image.h"
-#include "tests/skin/skin_fixture.h"
+#include "tests/support/skin_test.h"
 
-namespace ui::test {
+namespace qvtest {
+using namespace ui;
 namespace {
 
-constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kYellow = 0xFFFF00, kGray = 0x808080,
-                   kWhite = 0xFFFFFF;
+constexpr uint32_t kMidGrey = 0x808080;
 
 // A PNG read back: pixels as un-premultiplied ARGB.
 class Picture {
@@ -65,19 +65,10 @@ class PaintTest : public SkinTest {
  protected:
   void SetUp() override {
     SkinTest::SetUp();
-    Write("global.xml", R"(<Global defaultfontcolor="black">
-        <Font id="0" name="DejaVu Sans" size="20" default="true"/>
-        <TextColor name="black" value="#FF000000"/>
-        <TextColor name="white" value="#FFFFFFFF"/>
-        <TextColor name="red" value="#FFFF0000"/>
-        <TextColor name="green" value="#FF00FF00"/>
-        <TextColor name="blue" value="#FF0000FF"/>
-        <TextColor name="yellow" value="#FFFFFF00"/>
-        <TextColor name="clear" value="#FF0000"/>
-      </Global>)");
+    Write("global.xml", GlobalXml(20, R"(<TextColor name="clear" value="#FF0000"/>)"));
     // Nine-part fixture: 10-pixel corners red, green, blue, yellow; gray edges; white middle.
     WritePng("img/nine.png", 30, 30, [](cairo_t* cr) {
-      Fill(cr, 0, 0, 30, 30, kGray);
+      Fill(cr, 0, 0, 30, 30, kMidGrey);
       Fill(cr, 10, 10, 10, 10, kWhite);
       Fill(cr, 0, 0, 10, 10, kRed);
       Fill(cr, 20, 0, 10, 10, kGreen);
@@ -114,16 +105,16 @@ TEST_F(PaintTest, NinePartImageKeepsCornersAndStretchesEdgesAndMiddle) {
     int x, y;
     uint32_t rgb;
   };
-  const Sample samples[] = {{0, 0, kRed},   {9, 9, kRed},      {90, 0, kGreen}, {99, 9, kGreen},
-                            {0, 59, kBlue}, {99, 59, kYellow}, {50, 5, kGray},  {5, 30, kGray},
-                            {95, 30, kGray}, {50, 55, kGray},  {50, 30, kWhite}, {11, 11, kWhite}};
+  const Sample samples[] = {{0, 0, kRed},       {9, 9, kRed},       {90, 0, kGreen},   {99, 9, kGreen},
+                            {0, 59, kBlue},     {99, 59, kYellow},  {50, 5, kMidGrey}, {5, 30, kMidGrey},
+                            {95, 30, kMidGrey}, {50, 55, kMidGrey}, {50, 30, kWhite},  {11, 11, kWhite}};
   for (const auto& s : samples) {
     SCOPED_TRACE(testing::Message() << s.x << "," << s.y);
     EXPECT_EQ(p->Rgb(s.x, s.y), s.rgb);
     EXPECT_EQ(p->Alpha(s.x, s.y), 255);
   }
   // A corner is drawn at its own size: the red corner ends at 10 pixels.
-  EXPECT_EQ(p->Rgb(10, 5), kGray);
+  EXPECT_EQ(p->Rgb(10, 5), kMidGrey);
 }
 
 TEST_F(PaintTest, ImageDescriptorPlacesTilesAndFades) {
@@ -254,9 +245,10 @@ TEST_F(PaintTest, LongTextStaysInsideItsControl) {
 }
 
 }  // namespace
-}  // namespace ui::test
+}  // namespace qvtest
 
-namespace ui::test {
+namespace qvtest {
+using namespace ui;
 namespace {
 
 TEST_F(PaintTest, PreviewFailsCleanlyOnBadInput) {
@@ -334,4 +326,4 @@ TEST_F(PaintTest, AnimatedGifFramesPlayTheirCount) {
 }
 
 }  // namespace
-}  // namespace ui::test
+}  // namespace qvtest

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "skin/controls/rich_edit.h"
-#include "tests/skin/skin_fixture.h"
+#include "tests/support/skin_test.h"
 
-namespace ui::test {
+namespace qvtest {
+using namespace ui;
 namespace {
 
 const char kGlobal[] = R"(<?xml version="1.0" encoding="utf-8"?>
@@ -365,4 +366,4 @@ TEST_F(EditLogicTest, FocusedImageShowsOnlyWhileTheEditHasTheFocus) {
 }
 
 }  // namespace
-}  // namespace ui::test
+}  // namespace qvtest

@@ -66,22 +66,14 @@ class EditWindowTest : public ::testing::Test {
   }
 
   TestWindow* Open(const std::string& skin = "edit.xml", const std::string& last = "nofocus") {
-    auto* w = new TestWindow(skin, std::make_shared<WindowRecord>());
-    if (!w->Create(nullptr, "Edit test")) {
-      delete w;
-      ADD_FAILURE() << "creation failed";
-      return nullptr;
-    }
-    alive_ = w->GetWeakFlag();
-    w->SetPos(kStart);
-    w->ShowWindow(true, true);
-    const bool ready = WaitFor([&]() {
-      ui::Control* last_control = w->FindControl(last);
-      return w->IsWindowVisible() && w->IsActive() && w->GetPos() == kStart && last_control &&
-             !last_control->GetPos().IsEmpty();
-    });
-    EXPECT_TRUE(ready) << "window not shown at its place";
-    Pump(milliseconds(200));
+    TestWindow* w = OpenTestWindow(
+        skin, std::make_shared<WindowRecord>(), kStart,
+        [&](TestWindow& w) {
+          ui::Control* last_control = w.FindControl(last);
+          return w.IsActive() && w.GetPos() == kStart && last_control && !last_control->GetPos().IsEmpty();
+        },
+        "Edit test");
+    if (w) alive_ = w->GetWeakFlag();
     window_ = w;
     return w;
   }
@@ -89,7 +81,7 @@ class EditWindowTest : public ::testing::Test {
   void CloseWindow() {
     if (alive_.expired()) return;
     window_->Close();
-    WaitFor([&]() { return alive_.expired(); });
+    PumpUntil([&]() { return alive_.expired(); });
   }
 
   RichEdit* Edit(const std::string& name) { return dynamic_cast<RichEdit*>(window_->FindControl(name)); }
@@ -97,18 +89,18 @@ class EditWindowTest : public ::testing::Test {
   // Clicks into an edit and waits until it has the keyboard.
   void Focus(RichEdit* edit) {
     MouseClick(ScreenCenter(*window_, edit->GetName()));
-    EXPECT_TRUE(WaitFor([&]() { return edit->GetNativeWidget() && gtk_widget_has_focus(edit->GetNativeWidget()); }))
+    EXPECT_TRUE(PumpUntil([&]() { return edit->GetNativeWidget() && gtk_widget_has_focus(edit->GetNativeWidget()); }))
         << edit->GetName();
     EXPECT_EQ(window_->GetFocusControl(), edit);
   }
 
   static void Type(const std::string& text) {
     ShellPumping("xdotool type --delay 30 '" + text + "'");
-    Pump(milliseconds(100));
+    PumpFor(milliseconds(100));
   }
   static void Keys(const std::string& keys) {
     ShellPumping("xdotool key --delay 50 " + keys);
-    Pump(milliseconds(100));
+    PumpFor(milliseconds(100));
   }
 
   SkinFolder skins_;
@@ -117,7 +109,7 @@ class EditWindowTest : public ::testing::Test {
 };
 
 TEST_F(EditWindowTest, TypingClickFocusAndTextChangeEvents) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     ASSERT_TRUE(Open());
     RichEdit* plain = Edit("plain");
     ASSERT_TRUE(plain && plain->GetNativeWidget());
@@ -127,10 +119,10 @@ TEST_F(EditWindowTest, TypingClickFocusAndTextChangeEvents) {
     plain->AttachEvent(ui::EventType::kTextChange, [&](ui::EventArgs&) { return ++changes, true; });
     Focus(plain);
     Type("Hello world");
-    EXPECT_TRUE(WaitFor([&]() { return plain->GetText() == "Hello world"; })) << plain->GetText();
+    EXPECT_TRUE(PumpUntil([&]() { return plain->GetText() == "Hello world"; })) << plain->GetText();
     EXPECT_GE(changes, 11);
     Keys("BackSpace BackSpace");
-    EXPECT_TRUE(WaitFor([&]() { return plain->GetText() == "Hello wor"; })) << plain->GetText();
+    EXPECT_TRUE(PumpUntil([&]() { return plain->GetText() == "Hello wor"; })) << plain->GetText();
 
     // Clicking another edit moves both the GTK and the kit focus; the first keeps its text.
     Focus(Edit("second"));
@@ -141,13 +133,13 @@ TEST_F(EditWindowTest, TypingClickFocusAndTextChangeEvents) {
 
     // Program focus reaches the widget too.
     plain->SetFocus();
-    EXPECT_TRUE(WaitFor([&]() { return gtk_widget_has_focus(plain->GetNativeWidget()); }));
+    EXPECT_TRUE(PumpUntil([&]() { return gtk_widget_has_focus(plain->GetNativeWidget()); }));
     CloseWindow();
   });
 }
 
 TEST_F(EditWindowTest, TheKeyboardComesBackAfterClicksThatLeaveTheKitFocusOnTheEdit) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     ASSERT_TRUE(Open());
     RichEdit* plain = Edit("plain");
     Focus(plain);
@@ -157,21 +149,21 @@ TEST_F(EditWindowTest, TheKeyboardComesBackAfterClicksThatLeaveTheKitFocusOnTheE
     EXPECT_FALSE(gtk_widget_has_focus(plain->GetNativeWidget()));
     EXPECT_EQ(window_->GetFocusControl(), plain);
     Type("b");
-    EXPECT_TRUE(WaitFor([&]() { return plain->GetText() == "ab"; })) << plain->GetText();
+    EXPECT_TRUE(PumpUntil([&]() { return plain->GetText() == "ab"; })) << plain->GetText();
     EXPECT_TRUE(gtk_widget_has_focus(plain->GetNativeWidget()));
     // The edit's own padding, outside the widget.
     const ui::Rect r = plain->GetPos();
     const ui::Rect win = window_->GetPos();
     MouseClick({win.left + r.left + 2, win.top + (r.top + r.bottom) / 2});
-    EXPECT_TRUE(WaitFor([&]() { return gtk_widget_has_focus(plain->GetNativeWidget()); }));
+    EXPECT_TRUE(PumpUntil([&]() { return gtk_widget_has_focus(plain->GetNativeWidget()); }));
     Type("c");
-    EXPECT_TRUE(WaitFor([&]() { return plain->GetText() == "abc"; })) << plain->GetText();
+    EXPECT_TRUE(PumpUntil([&]() { return plain->GetText() == "abc"; })) << plain->GetText();
     CloseWindow();
   });
 }
 
 TEST_F(EditWindowTest, AHandlerMayRemoveTheEditItIsTypedInto) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     ASSERT_TRUE(Open());
     RichEdit* second = Edit("second");
     auto* body = dynamic_cast<ui::Box*>(window_->FindControl("body"));
@@ -190,35 +182,35 @@ TEST_F(EditWindowTest, AHandlerMayRemoveTheEditItIsTypedInto) {
     RichEdit* plain = Edit("plain");
     Focus(plain);
     Type("c");
-    EXPECT_TRUE(WaitFor([&]() { return plain->GetText() == "c"; }));
+    EXPECT_TRUE(PumpUntil([&]() { return plain->GetText() == "c"; }));
     CloseWindow();
   });
 }
 
 TEST_F(EditWindowTest, HotStateFollowsThePointerOverTheField) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     ASSERT_TRUE(Open());
     RichEdit* plain = Edit("plain");
     RichEdit* second = Edit("second");
     auto move = [&](ui::Point p) {
       ShellPumping("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y));
-      Pump(milliseconds(150));
+      PumpFor(milliseconds(150));
     };
     // The centres lie on the native widgets: the kit still sees the pointer arrive there.
     move({kStart.left - 40, kStart.top - 40});
     move(ScreenCenter(*window_, "plain"));
-    EXPECT_TRUE(WaitFor([&]() { return plain->GetState() == ui::ControlState::kHot; }));
+    EXPECT_TRUE(PumpUntil([&]() { return plain->GetState() == ui::ControlState::kHot; }));
     move(ScreenCenter(*window_, "second"));
-    EXPECT_TRUE(WaitFor([&]() { return second->GetState() == ui::ControlState::kHot; }));
+    EXPECT_TRUE(PumpUntil([&]() { return second->GetState() == ui::ControlState::kHot; }));
     EXPECT_EQ(plain->GetState(), ui::ControlState::kNormal);
     move({kStart.left + 3, kStart.top + 3});
-    EXPECT_TRUE(WaitFor([&]() { return second->GetState() == ui::ControlState::kNormal; }));
+    EXPECT_TRUE(PumpUntil([&]() { return second->GetState() == ui::ControlState::kNormal; }));
     CloseWindow();
   });
 }
 
 TEST_F(EditWindowTest, SelectionCopyAndPasteGoThroughTheRealClipboard) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     ASSERT_TRUE(Open());
     RichEdit* plain = Edit("plain");
     RichEdit* second = Edit("second");
@@ -233,12 +225,12 @@ TEST_F(EditWindowTest, SelectionCopyAndPasteGoThroughTheRealClipboard) {
 
     Focus(second);
     Keys("ctrl+v ctrl+v");
-    EXPECT_TRUE(WaitFor([&]() { return second->GetText() == "copy a1b2 mecopy a1b2 me"; })) << second->GetText();
+    EXPECT_TRUE(PumpUntil([&]() { return second->GetText() == "copy a1b2 mecopy a1b2 me"; })) << second->GetText();
 
     // Pasted into a number field only the digits stay.
     Focus(num);
     Keys("ctrl+v");
-    EXPECT_TRUE(WaitFor([&]() { return num->GetText() == "12"; })) << num->GetText();
+    EXPECT_TRUE(PumpUntil([&]() { return num->GetText() == "12"; })) << num->GetText();
 
     // Program selection and cut; the clipboard holds what was cut.
     second->SetSel(0, 4);
@@ -260,12 +252,12 @@ TEST_F(EditWindowTest, SelectionCopyAndPasteGoThroughTheRealClipboard) {
 }
 
 TEST_F(EditWindowTest, PasswordNumberLimitAndReadOnly) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     ASSERT_TRUE(Open());
     RichEdit* pwd = Edit("pwd");
     Focus(pwd);
     Type("s3cret");
-    EXPECT_TRUE(WaitFor([&]() { return pwd->GetText() == "s3cret"; })) << pwd->GetText();
+    EXPECT_TRUE(PumpUntil([&]() { return pwd->GetText() == "s3cret"; })) << pwd->GetText();
     // What the widget lays out and draws is the mask.
     GtkWidget* entry = pwd->GetNativeWidget();
     ASSERT_TRUE(GTK_IS_ENTRY(entry));
@@ -276,19 +268,19 @@ TEST_F(EditWindowTest, PasswordNumberLimitAndReadOnly) {
     RichEdit* num = Edit("num");
     Focus(num);
     Type("a1b2-3c");
-    EXPECT_TRUE(WaitFor([&]() { return num->GetText() == "123"; })) << num->GetText();
+    EXPECT_TRUE(PumpUntil([&]() { return num->GetText() == "123"; })) << num->GetText();
 
     RichEdit* second = Edit("second");
     second->SetLimitText(5);
     Focus(second);
     Type("abcdefgh");
-    EXPECT_TRUE(WaitFor([&]() { return second->GetText() == "abcde"; }));
-    Pump(milliseconds(200));
+    EXPECT_TRUE(PumpUntil([&]() { return second->GetText() == "abcde"; }));
+    PumpFor(milliseconds(200));
     EXPECT_EQ(second->GetText(), "abcde");
     // Room made by deleting takes typing again, up to the limit.
     Keys("BackSpace BackSpace");
     Type("XYZ");
-    EXPECT_TRUE(WaitFor([&]() { return second->GetText() == "abcXY"; })) << second->GetText();
+    EXPECT_TRUE(PumpUntil([&]() { return second->GetText() == "abcXY"; })) << second->GetText();
 
     RichEdit* ro = Edit("ro");
     int changes = 0;
@@ -296,7 +288,7 @@ TEST_F(EditWindowTest, PasswordNumberLimitAndReadOnly) {
     Focus(ro);
     Type("typed");
     Keys("BackSpace ctrl+v");
-    Pump(milliseconds(200));
+    PumpFor(milliseconds(200));
     EXPECT_EQ(ro->GetText(), "fixed");
     EXPECT_EQ(changes, 0);
 
@@ -312,13 +304,13 @@ TEST_F(EditWindowTest, PasswordNumberLimitAndReadOnly) {
     second->SetEnabled(true);
     Focus(second);
     Keys("BackSpace");
-    EXPECT_TRUE(WaitFor([&]() { return second->GetText() == "abcX"; })) << second->GetText();
+    EXPECT_TRUE(PumpUntil([&]() { return second->GetText() == "abcX"; })) << second->GetText();
     CloseWindow();
   });
 }
 
 TEST_F(EditWindowTest, EnterRaisesReturnOrIsTypedAndTabFollowsWantTab) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     ASSERT_TRUE(Open());
     RichEdit* multi = Edit("multi");
     RichEdit* ctrl = Edit("ctrl");
@@ -332,7 +324,7 @@ TEST_F(EditWindowTest, EnterRaisesReturnOrIsTypedAndTabFollowsWantTab) {
     Type("b");
     Keys("ctrl+Return");
     Type("c");
-    EXPECT_TRUE(WaitFor([&]() { return multi->GetText() == "ab\nc"; })) << multi->GetText();
+    EXPECT_TRUE(PumpUntil([&]() { return multi->GetText() == "ab\nc"; })) << multi->GetText();
     EXPECT_EQ(multi_returns, 1);
 
     Focus(ctrl);
@@ -341,12 +333,12 @@ TEST_F(EditWindowTest, EnterRaisesReturnOrIsTypedAndTabFollowsWantTab) {
     Type("b");
     Keys("ctrl+Return");
     Type("c");
-    EXPECT_TRUE(WaitFor([&]() { return ctrl->GetText() == "a\nbc"; })) << ctrl->GetText();
+    EXPECT_TRUE(PumpUntil([&]() { return ctrl->GetText() == "a\nbc"; })) << ctrl->GetText();
     EXPECT_EQ(ctrl_returns, 1);
 
     // Tab is typed where it is wanted (the default) ...
     Keys("Tab");
-    EXPECT_TRUE(WaitFor([&]() { return ctrl->GetText() == "a\nbc\t"; })) << ctrl->GetText();
+    EXPECT_TRUE(PumpUntil([&]() { return ctrl->GetText() == "a\nbc\t"; })) << ctrl->GetText();
 
     // ... and elsewhere raises "tab" and moves the focus on, the kit's focus with it.
     RichEdit* green = Edit("green");
@@ -356,7 +348,7 @@ TEST_F(EditWindowTest, EnterRaisesReturnOrIsTypedAndTabFollowsWantTab) {
     Keys("Tab");
     EXPECT_EQ(tabs, 1);
     EXPECT_EQ(green->GetText(), "");
-    EXPECT_TRUE(WaitFor([&]() { return !gtk_widget_has_focus(green->GetNativeWidget()); }));
+    EXPECT_TRUE(PumpUntil([&]() { return !gtk_widget_has_focus(green->GetNativeWidget()); }));
     EXPECT_NE(window_->GetFocusControl(), green);
     EXPECT_NE(dynamic_cast<RichEdit*>(window_->GetFocusControl()), nullptr);
     CloseWindow();
@@ -364,7 +356,7 @@ TEST_F(EditWindowTest, EnterRaisesReturnOrIsTypedAndTabFollowsWantTab) {
 }
 
 TEST_F(EditWindowTest, FieldsFollowScrollingAndHiddenParents) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     ASSERT_TRUE(Open("list.xml", "end"));
     auto* list = dynamic_cast<ui::VListBox*>(window_->FindControl("list"));
     ASSERT_TRUE(list);
@@ -379,16 +371,16 @@ TEST_F(EditWindowTest, FieldsFollowScrollingAndHiddenParents) {
       return a.x == area.left && a.y == area.top && a.width == area.width() && a.height <= area.height();
     };
     auto hidden = [&](const std::string& name) { return !gtk_widget_is_drawable(Edit(name)->GetNativeWidget()); };
-    EXPECT_TRUE(WaitFor([&]() { return shown_at_place("row0") && shown_at_place("row2"); }));
+    EXPECT_TRUE(PumpUntil([&]() { return shown_at_place("row0") && shown_at_place("row2"); }));
     EXPECT_TRUE(hidden("row3"));
     EXPECT_TRUE(hidden("row5"));
 
     list->SetScrollPos({0, 45});  // row1 half out at the top, row4 half in at the bottom
-    EXPECT_TRUE(WaitFor([&]() { return hidden("row0") && shown_at_place("row2") && shown_at_place("row3"); }));
+    EXPECT_TRUE(PumpUntil([&]() { return hidden("row0") && shown_at_place("row2") && shown_at_place("row3"); }));
     EXPECT_TRUE(hidden("row1"));
     EXPECT_TRUE(hidden("row4"));
     // The kit draws the text of a field whose widget is away, cut at the list's edge.
-    Pump(milliseconds(200));
+    PumpFor(milliseconds(200));
     const ui::Rect visible = Edit("row4")->GetPos().Intersect(list->GetPos());
     ASSERT_FALSE(visible.IsEmpty());
     GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(window_->GetNativeWindow()));
@@ -404,19 +396,19 @@ TEST_F(EditWindowTest, FieldsFollowScrollingAndHiddenParents) {
     g_object_unref(pb);
     EXPECT_GT(dark, 10);
     list->SetScrollPos({0, 90});
-    EXPECT_TRUE(WaitFor([&]() { return shown_at_place("row3") && shown_at_place("row5") && hidden("row2"); }));
+    EXPECT_TRUE(PumpUntil([&]() { return shown_at_place("row3") && shown_at_place("row5") && hidden("row2"); }));
 
     // A hidden ancestor hides every field inside; shown again, they come back at their places.
     window_->FindControl("holder")->SetVisible(false);
-    EXPECT_TRUE(WaitFor([&]() { return hidden("row3") && hidden("row4") && hidden("row5"); }));
+    EXPECT_TRUE(PumpUntil([&]() { return hidden("row3") && hidden("row4") && hidden("row5"); }));
     window_->FindControl("holder")->SetVisible(true);
-    EXPECT_TRUE(WaitFor([&]() { return shown_at_place("row3") && shown_at_place("row5"); }));
+    EXPECT_TRUE(PumpUntil([&]() { return shown_at_place("row3") && shown_at_place("row5"); }));
     CloseWindow();
   });
 }
 
 TEST_F(EditWindowTest, MultiLineTextIsPlacedByTheVerticalAlignment) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     ASSERT_TRUE(Open("list.xml", "end"));
     auto place = [&](const std::string& name) {
       GtkAllocation a;
@@ -437,7 +429,7 @@ TEST_F(EditWindowTest, MultiLineTextIsPlacedByTheVerticalAlignment) {
     Focus(centred);
     Keys("End Return");
     Type("two");
-    EXPECT_TRUE(WaitFor([&]() { return centred->GetText() == "one line\ntwo"; })) << centred->GetText();
+    EXPECT_TRUE(PumpUntil([&]() { return centred->GetText() == "one line\ntwo"; })) << centred->GetText();
     const ui::Rect two = place("centred");
     EXPECT_GT(two.height(), r.height());
     EXPECT_LE(std::abs((two.top - area.top) - (area.bottom - two.bottom)), 1);
@@ -448,10 +440,10 @@ TEST_F(EditWindowTest, MultiLineTextIsPlacedByTheVerticalAlignment) {
 }
 
 TEST_F(EditWindowTest, TheFieldShowsTheSkinUnderIt) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     ASSERT_TRUE(Open());
     RichEdit* green = Edit("green");
-    Pump(milliseconds(200));
+    PumpFor(milliseconds(200));
     GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(window_->GetNativeWindow()));
     auto pixel = [&](int x, int y) -> uint32_t {
       GdkPixbuf* pb = gdk_pixbuf_get_from_window(gw, x, y, 1, 1);
@@ -463,8 +455,8 @@ TEST_F(EditWindowTest, TheFieldShowsTheSkinUnderIt) {
     };
     // The text area's corners show the skin's green, not a GTK background, while the prompt is drawn in white.
     const ui::Rect area = green->GetTextArea();
-    EXPECT_EQ(pixel(area.left + 1, area.top + 1), 0x30A040u);
-    EXPECT_EQ(pixel(area.right - 2, area.bottom - 2), 0x30A040u);
+    EXPECT_EQ(pixel(area.left + 1, area.top + 1), kGreen);
+    EXPECT_EQ(pixel(area.right - 2, area.bottom - 2), kGreen);
     auto white_pixels = [&]() {
       GdkPixbuf* pb = gdk_pixbuf_get_from_window(gw, area.left, area.top, area.width(), area.height());
       int n = 0;
@@ -482,16 +474,16 @@ TEST_F(EditWindowTest, TheFieldShowsTheSkinUnderIt) {
     EXPECT_GT(white_pixels(), 20) << "prompt not drawn";
     Focus(green);
     Type("ok");
-    EXPECT_TRUE(WaitFor([&]() { return green->GetText() == "ok"; }));
-    Pump(milliseconds(200));
-    EXPECT_EQ(pixel(area.right - 2, area.bottom - 2), 0x30A040u);
+    EXPECT_TRUE(PumpUntil([&]() { return green->GetText() == "ok"; }));
+    PumpFor(milliseconds(200));
+    EXPECT_EQ(pixel(area.right - 2, area.bottom - 2), kGreen);
     EXPECT_GT(white_pixels(), 20) << "typed text not drawn in the skin's colour";
 
     // Hidden with its control, and back.
     green->SetVisible(false);
     EXPECT_FALSE(gtk_widget_is_drawable(green->GetNativeWidget()));
     green->SetVisible(true);
-    EXPECT_TRUE(WaitFor([&]() { return gtk_widget_is_drawable(green->GetNativeWidget()); }));
+    EXPECT_TRUE(PumpUntil([&]() { return gtk_widget_is_drawable(green->GetNativeWidget()); }));
     if (const char* shot = std::getenv("QV_EDIT_SCREENSHOT")) ShellPumping(std::string("import -window root ") + shot);
     CloseWindow();
   });

@@ -9,7 +9,8 @@
 #include "skin/controls/list_box.h"
 #include "tests/skin_interact/logic_fixture.h"
 
-namespace ui::test {
+namespace qvtest {
+using namespace ui;
 namespace {
 
 using ComboTest = LogicTest;
@@ -185,4 +186,4 @@ TEST(PlaceDropBoxTest, BelowAboveFlippedAndKeptOnTheWorkArea) {
 }
 
 }  // namespace
-}  // namespace ui::test
+}  // namespace qvtest

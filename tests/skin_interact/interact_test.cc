@@ -65,21 +65,13 @@ class InteractTest : public ::testing::Test {
   }
 
   TestWindow* Open() {
-    auto* w = new TestWindow("interact.xml", record_);
-    if (!w->Create(nullptr, "Interact test")) {
-      delete w;
-      ADD_FAILURE() << "creation failed";
-      return nullptr;
-    }
-    w->SetPos(kStart);
-    w->ShowWindow(true, true);
-    const bool ready = WaitFor([&]() {
-      ui::Control* c = w->FindControl("slider");
-      return w->IsWindowVisible() && w->GetPos() == kStart && c && !c->GetPos().IsEmpty() && w->IsActive();
-    });
-    EXPECT_TRUE(ready) << "window not shown at its place";
-    Pump(milliseconds(200));
-    return w;
+    return OpenTestWindow(
+        "interact.xml", record_, kStart,
+        [](TestWindow& w) {
+          ui::Control* c = w.FindControl("slider");
+          return w.GetPos() == kStart && c && !c->GetPos().IsEmpty() && w.IsActive();
+        },
+        "Interact test");
   }
 
   template <typename T>
@@ -97,12 +89,12 @@ class InteractTest : public ::testing::Test {
   ui::WindowImplBase* OpenDropDown(TestWindow* w, ui::Combo* combo) {
     MouseClick(ScreenCenter(*w, combo->GetName()));
     ui::WindowImplBase* drop = nullptr;
-    WaitFor([&]() {
+    PumpUntil([&]() {
       drop = dynamic_cast<ui::WindowImplBase*>(combo->GetDropDown());
       return drop && drop->IsWindowVisible() && !combo->GetListBox()->GetPos().IsEmpty();
     });
     EXPECT_NE(drop, nullptr) << "drop-down not open";
-    Pump(milliseconds(150));
+    PumpFor(milliseconds(150));
     return drop;
   }
 
@@ -128,7 +120,7 @@ Rect XGeometry() {
 }
 
 TEST_F(InteractTest, ComboDropDownOpensBelowPicksAnEntryAndCloses) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     TestWindow* w = Open();
     ASSERT_TRUE(w);
     auto* combo = Find<ui::Combo>(w, "combo");
@@ -146,11 +138,11 @@ TEST_F(InteractTest, ComboDropDownOpensBelowPicksAnEntryAndCloses) {
     const Rect c = combo->GetPos();
     const Rect expected = {kStart.left + c.left, kStart.top + c.bottom, kStart.left + c.right,
                            kStart.top + c.bottom + 100};
-    EXPECT_TRUE(WaitFor([&]() { return drop->GetPos() == expected; })) << drop->GetPos().left;
+    EXPECT_TRUE(PumpUntil([&]() { return drop->GetPos() == expected; })) << drop->GetPos().left;
     EXPECT_EQ(XGeometry(), expected);
     EXPECT_EQ(drop->GetWindowClassName(), "ComboWnd");
     if (const char* shot = std::getenv("QV_COMBO_SCREENSHOT")) {
-      Pump(milliseconds(300));
+      PumpFor(milliseconds(300));
       Shell("import -window root '" + std::string(shot) + "'");
     }
 
@@ -158,13 +150,13 @@ TEST_F(InteractTest, ComboDropDownOpensBelowPicksAnEntryAndCloses) {
     ui::Control* gamma = combo->GetEntryAt(2);
     ASSERT_TRUE(gamma);
     MouseClick(ToScreen(*drop, Center(gamma->GetPos())));
-    EXPECT_TRUE(WaitFor([&]() { return !combo->IsDropDownOpen(); }));
+    EXPECT_TRUE(PumpUntil([&]() { return !combo->IsDropDownOpen(); }));
     EXPECT_EQ(combo->GetCurSel(), 2);
     EXPECT_EQ(combo->GetText(), "Gamma");
     EXPECT_EQ(selects, 1);
-    EXPECT_TRUE(WaitFor([&]() { return XGeometry().IsEmpty(); })) << "drop-down window still exists";
+    EXPECT_TRUE(PumpUntil([&]() { return XGeometry().IsEmpty(); })) << "drop-down window still exists";
     if (const char* shot = std::getenv("QV_COMBO_SCREENSHOT")) {
-      Pump(milliseconds(300));
+      PumpFor(milliseconds(300));
       Shell("import -window root '" + std::string(shot) + ".picked.png'");
     }
 
@@ -172,7 +164,7 @@ TEST_F(InteractTest, ComboDropDownOpensBelowPicksAnEntryAndCloses) {
     drop = OpenDropDown(w, combo);
     ASSERT_TRUE(drop);
     MouseClick(ToScreen(*drop, Center(combo->GetEntryAt(2)->GetPos())));
-    EXPECT_TRUE(WaitFor([&]() { return !combo->IsDropDownOpen(); }));
+    EXPECT_TRUE(PumpUntil([&]() { return !combo->IsDropDownOpen(); }));
     EXPECT_EQ(selects, 1);
     // The window keeps working after the drop-down went.
     EXPECT_TRUE(w->IsWindowVisible());
@@ -180,7 +172,7 @@ TEST_F(InteractTest, ComboDropDownOpensBelowPicksAnEntryAndCloses) {
 }
 
 TEST_F(InteractTest, EscapeOrAClickOutsideClosesTheDropDown) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     TestWindow* w = Open();
     ASSERT_TRUE(w);
     auto* combo = Find<ui::Combo>(w, "combo");
@@ -191,16 +183,16 @@ TEST_F(InteractTest, EscapeOrAClickOutsideClosesTheDropDown) {
 
     ASSERT_TRUE(OpenDropDown(w, combo));
     ShellPumping("xdotool key Escape");
-    EXPECT_TRUE(WaitFor([&]() { return !combo->IsDropDownOpen(); }));
+    EXPECT_TRUE(PumpUntil([&]() { return !combo->IsDropDownOpen(); }));
 
     // The arrow keys move the selection while it stays open; Enter closes it.
     ASSERT_TRUE(OpenDropDown(w, combo));
     ShellPumping("xdotool key Down sleep 0.05 key Down");
-    EXPECT_TRUE(WaitFor([&]() { return combo->GetCurSel() == 1; })) << combo->GetCurSel();
+    EXPECT_TRUE(PumpUntil([&]() { return combo->GetCurSel() == 1; })) << combo->GetCurSel();
     EXPECT_EQ(selects, 2);
     EXPECT_TRUE(combo->IsDropDownOpen());
     ShellPumping("xdotool key Return");
-    EXPECT_TRUE(WaitFor([&]() { return !combo->IsDropDownOpen(); }));
+    EXPECT_TRUE(PumpUntil([&]() { return !combo->IsDropDownOpen(); }));
     // Fresh entries, none selected, for the cases below.
     combo->RemoveAll();
     for (const char* text : {"Alpha", "Beta"}) {
@@ -214,7 +206,7 @@ TEST_F(InteractTest, EscapeOrAClickOutsideClosesTheDropDown) {
     // A press outside closes it and goes no further: the list item under it is not selected.
     ASSERT_TRUE(OpenDropDown(w, combo));
     MouseClick(ScreenCenter(*w, "p3"));
-    EXPECT_TRUE(WaitFor([&]() { return !combo->IsDropDownOpen(); }));
+    EXPECT_TRUE(PumpUntil([&]() { return !combo->IsDropDownOpen(); }));
     EXPECT_EQ(pick->GetCurSel(), -1);
     EXPECT_EQ(selects, 0);
     EXPECT_EQ(combo->GetCurSel(), -1);
@@ -222,18 +214,18 @@ TEST_F(InteractTest, EscapeOrAClickOutsideClosesTheDropDown) {
     // A press on the combo itself while open closes it too.
     ASSERT_TRUE(OpenDropDown(w, combo));
     MouseClick(ScreenCenter(*w, "combo"));
-    EXPECT_TRUE(WaitFor([&]() { return !combo->IsDropDownOpen(); }));
-    Pump(milliseconds(200));
+    EXPECT_TRUE(PumpUntil([&]() { return !combo->IsDropDownOpen(); }));
+    PumpFor(milliseconds(200));
     EXPECT_FALSE(combo->IsDropDownOpen());
 
     // Once closed, clicks reach the window again.
     MouseClick(ScreenCenter(*w, "p3"));
-    EXPECT_TRUE(WaitFor([&]() { return pick->GetCurSel() == 3; }));
+    EXPECT_TRUE(PumpUntil([&]() { return pick->GetCurSel() == 3; }));
   });
 }
 
 TEST_F(InteractTest, PopupTopOpensAboveTheCombo) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     TestWindow* w = Open();
     ASSERT_TRUE(w);
     auto* combo = Find<ui::Combo>(w, "upcombo");
@@ -242,18 +234,18 @@ TEST_F(InteractTest, PopupTopOpensAboveTheCombo) {
     ASSERT_TRUE(drop);
     const Rect c = combo->GetPos();
     const Rect expected{kStart.left + c.left, kStart.top + c.top - 60, kStart.left + c.left + 140, kStart.top + c.top};
-    EXPECT_TRUE(WaitFor([&]() { return drop->GetPos() == expected; }));
+    EXPECT_TRUE(PumpUntil([&]() { return drop->GetPos() == expected; }));
     EXPECT_EQ(XGeometry(), expected);
     // Its window hidden, the drop-down closes; the entries stay with the combo.
     w->ShowWindow(false);
-    EXPECT_TRUE(WaitFor([&]() { return !combo->IsDropDownOpen(); }));
+    EXPECT_TRUE(PumpUntil([&]() { return !combo->IsDropDownOpen(); }));
     EXPECT_EQ(combo->GetEntryCount(), 2u);
-    EXPECT_TRUE(WaitFor([&]() { return XGeometry().IsEmpty(); }));
+    EXPECT_TRUE(PumpUntil([&]() { return XGeometry().IsEmpty(); }));
   });
 }
 
 TEST_F(InteractTest, DropDownShowsTheSelectionScrollsAndGoesAwaySafely) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     TestWindow* w = Open();
     ASSERT_TRUE(w);
     auto* combo = Find<ui::Combo>(w, "combo");
@@ -272,7 +264,7 @@ TEST_F(InteractTest, DropDownShowsTheSelectionScrollsAndGoesAwaySafely) {
     const Point over = ToScreen(*drop, Center(view));
     ShellPumping("xdotool mousemove " + std::to_string(over.x) + " " + std::to_string(over.y) +
                  " sleep 0.1 click --repeat 3 --delay 80 4");
-    EXPECT_TRUE(WaitFor([&]() { return list->GetScrollPos().y == 0; })) << list->GetScrollPos().y;
+    EXPECT_TRUE(PumpUntil([&]() { return list->GetScrollPos().y == 0; })) << list->GetScrollPos().y;
     EXPECT_TRUE(combo->IsDropDownOpen());
 
     // Its native window destroyed from outside: the entries come back to the combo, which opens again.
@@ -280,17 +272,17 @@ TEST_F(InteractTest, DropDownShowsTheSelectionScrollsAndGoesAwaySafely) {
     EXPECT_FALSE(combo->IsDropDownOpen());
     EXPECT_EQ(combo->GetEntryCount(), 6u);
     EXPECT_EQ(combo->GetText(), "Zeta");
-    Pump(milliseconds(200));
+    PumpFor(milliseconds(200));
     ASSERT_TRUE(OpenDropDown(w, combo));
     // The window closing while the drop-down is open takes it down too.
     auto alive = w->GetWeakFlag();
     gtk_widget_destroy(GTK_WIDGET(w->GetNativeWindow()));
-    EXPECT_TRUE(WaitFor([&]() { return alive.expired() && XGeometry().IsEmpty(); }));
+    EXPECT_TRUE(PumpUntil([&]() { return alive.expired() && XGeometry().IsEmpty(); }));
   });
 }
 
 TEST_F(InteractTest, WheelAndThumbScrollTheListAndHoldEndKeepsTheEnd) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     TestWindow* w = Open();
     ASSERT_TRUE(w);
     auto* list = Find<ui::VListBox>(w, "scroll");
@@ -306,10 +298,10 @@ TEST_F(InteractTest, WheelAndThumbScrollTheListAndHoldEndKeepsTheEnd) {
     const Point over = ScreenCenter(*w, "scroll");
     ShellPumping("xdotool mousemove " + std::to_string(over.x - 20) + " " + std::to_string(over.y) +
                  " sleep 0.1 click 4");
-    EXPECT_TRUE(WaitFor([&]() { return list->GetScrollPos().y == range - 10; })) << list->GetScrollPos().y;
+    EXPECT_TRUE(PumpUntil([&]() { return list->GetScrollPos().y == range - 10; })) << list->GetScrollPos().y;
     EXPECT_GE(scroll_events, 1);
     ShellPumping("xdotool click --repeat 2 --delay 80 5");
-    EXPECT_TRUE(WaitFor([&]() { return list->GetScrollPos().y == range; })) << list->GetScrollPos().y;
+    EXPECT_TRUE(PumpUntil([&]() { return list->GetScrollPos().y == range; })) << list->GetScrollPos().y;
 
     // Dragging the thumb moves the view in proportion: track minus thumb spans the whole range.
     ui::ScrollBar* bar = list->GetVerticalScrollBar();
@@ -322,31 +314,31 @@ TEST_F(InteractTest, WheelAndThumbScrollTheListAndHoldEndKeepsTheEnd) {
     const Point from = ToScreen(*w, Center(thumb));
     MouseDrag(from, {from.x, from.y - 40});
     const int expected = range - 40 * range / travel;
-    EXPECT_TRUE(WaitFor([&]() { return std::abs(list->GetScrollPos().y - expected) <= range / 20 + 2; }))
+    EXPECT_TRUE(PumpUntil([&]() { return std::abs(list->GetScrollPos().y - expected) <= range / 20 + 2; }))
         << list->GetScrollPos().y << " for " << expected;
 
     // Dragged past the top: at the top; content that grows there leaves the view alone.
     MouseDrag(ToScreen(*w, Center(bar->ThumbRect())), {from.x, from.y - 400});
-    EXPECT_TRUE(WaitFor([&]() { return list->GetScrollPos().y == 0; })) << list->GetScrollPos().y;
+    EXPECT_TRUE(PumpUntil([&]() { return list->GetScrollPos().y == 0; })) << list->GetScrollPos().y;
     auto add_item = [&]() {
       auto more = std::make_unique<ui::ListContainerElement>();
       more->SetFixedHeight(50);
       list->Add(std::move(more));
     };
     add_item();
-    EXPECT_TRUE(WaitFor([&]() { return list->GetScrollRange().cy == range + 50; }));
+    EXPECT_TRUE(PumpUntil([&]() { return list->GetScrollRange().cy == range + 50; }));
     EXPECT_EQ(list->GetScrollPos().y, 0);
     // Dragged past the end: at the end, and it stays there as the content grows.
     MouseDrag(ToScreen(*w, Center(bar->ThumbRect())), {from.x, from.y + 400});
-    EXPECT_TRUE(WaitFor([&]() { return list->GetScrollPos().y == range + 50; })) << list->GetScrollPos().y;
+    EXPECT_TRUE(PumpUntil([&]() { return list->GetScrollPos().y == range + 50; })) << list->GetScrollPos().y;
     add_item();
-    EXPECT_TRUE(WaitFor([&]() { return list->GetScrollRange().cy == range + 100; }));
+    EXPECT_TRUE(PumpUntil([&]() { return list->GetScrollRange().cy == range + 100; }));
     EXPECT_EQ(list->GetScrollPos().y, range + 100);
   });
 }
 
 TEST_F(InteractTest, ClickingListItemsSelectsOneAtATime) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     TestWindow* w = Open();
     ASSERT_TRUE(w);
     auto* pick = Find<ui::VListBox>(w, "pick");
@@ -366,12 +358,12 @@ TEST_F(InteractTest, ClickingListItemsSelectsOneAtATime) {
       return s;
     };
     MouseClick(ScreenCenter(*w, "p1"));
-    EXPECT_TRUE(WaitFor([&]() { return selected() == "1"; })) << selected();
+    EXPECT_TRUE(PumpUntil([&]() { return selected() == "1"; })) << selected();
     MouseClick(ScreenCenter(*w, "p2"));
-    EXPECT_TRUE(WaitFor([&]() { return selected() == "2"; })) << selected();
+    EXPECT_TRUE(PumpUntil([&]() { return selected() == "2"; })) << selected();
     // A selected item clicked again stays selected and raises nothing.
     MouseClick(ScreenCenter(*w, "p2"));
-    Pump(milliseconds(200));
+    PumpFor(milliseconds(200));
     EXPECT_EQ(selected(), "2");
     // The new item's "select" and the old one's "unselect", in either order.
     std::sort(events.begin(), events.end());
@@ -381,7 +373,7 @@ TEST_F(InteractTest, ClickingListItemsSelectsOneAtATime) {
 }
 
 TEST_F(InteractTest, DraggingTheSliderThumbSetsTheValue) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     TestWindow* w = Open();
     ASSERT_TRUE(w);
     auto* slider = Find<ui::Slider>(w, "slider");
@@ -395,12 +387,12 @@ TEST_F(InteractTest, DraggingTheSliderThumbSetsTheValue) {
     MouseDrag(ToScreen(*w, start), ToScreen(*w, end));
     const int expected = slider->ValueAt(end);
     ASSERT_GT(expected, 30);
-    EXPECT_TRUE(WaitFor([&]() { return slider->GetValue() == expected; })) << slider->GetValue();
+    EXPECT_TRUE(PumpUntil([&]() { return slider->GetValue() == expected; })) << slider->GetValue();
     EXPECT_GE(changes, 1);
     // The thumb follows the value; a release elsewhere leaves it there.
     EXPECT_NEAR(Center(slider->ThumbRect()).x, end.x, 2);
     const int after = changes;
-    Pump(milliseconds(200));
+    PumpFor(milliseconds(200));
     EXPECT_EQ(slider->GetValue(), expected);
     EXPECT_EQ(changes, after);
   });

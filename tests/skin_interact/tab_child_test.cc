@@ -6,7 +6,8 @@
 #include "skin/controls/child_box.h"
 #include "tests/skin_interact/logic_fixture.h"
 
-namespace ui::test {
+namespace qvtest {
+using namespace ui;
 namespace {
 
 constexpr char kTabs[] = R"(<TabBox name="tabs" fadeswitch="true">
@@ -216,4 +217,4 @@ TEST_F(ChildBoxTest, NothingBuiltEmptiesTheBox) {
 }
 
 }  // namespace
-}  // namespace ui::test
+}  // namespace qvtest

@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/temp_dir.h"
 
 namespace ui::markup {
 namespace {
@@ -75,11 +78,9 @@ TEST(XmlReaderTest, TheTreeLivesAsLongAsAResultThatHoldsItsText) {
   for (int i = 0; i < 50; ++i) many.push_back(make_short());  // the vector moves its results as it grows
   EXPECT_EQ(*many.front().root.Attr("b"), "<c");
 
-  const auto dir = std::filesystem::temp_directory_path() / "qv-xml-owned";
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / "f.xml") << "\xEF\xBB\xBF<Window t=\"&amp;x\"><Box/></Window>";
-  XmlReadResult from_file = ReadXmlFile((dir / "f.xml").string(), "");
-  std::filesystem::remove_all(dir);
+  auto dir = std::make_unique<qvtest::TempDir>("qv-xml-owned");
+  XmlReadResult from_file = ReadXmlFile(dir->Write("f.xml", "\xEF\xBB\xBF<Window t=\"&amp;x\"><Box/></Window>"), "");
+  dir.reset();  // the result owns its text
   const XmlReadResult kept = std::move(from_file);
   ASSERT_TRUE(kept.ok) << kept.error;
   EXPECT_EQ(*kept.root.Attr("t"), "&x");
@@ -243,21 +244,15 @@ TEST(XmlReaderTest, NestingBeyondTheLimitFailsInsteadOfOverflowingTheStack) {
 
 class XmlFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/qv-markup-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    resource_path_ = dir_.string() + "/themes/default/";
-    fs::create_directories(resource_path_ + "cef");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { fs::create_directories(resource_path_ + "cef"); }
 
   void Write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
 
-  fs::path dir_;
-  std::string resource_path_;
+  qvtest::TempDir temp_{"qv-markup"};
+  const fs::path dir_ = temp_.path();
+  const std::string resource_path_ = dir_.string() + "/themes/default/";
 };
 
 TEST_F(XmlFileTest, ResolvesTheThreeFormsOfFileReference) {

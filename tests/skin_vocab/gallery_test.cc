@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 uint32_t RgbAt(cairo_surface_t* s, int x, int y) {
@@ -25,8 +27,8 @@ struct Sample {
 void CheckGallery(const std::string& skin, int width, const std::vector<Sample>& samples) {
   const std::string source = std::getenv("QV_SOURCE_DIR") ? std::getenv("QV_SOURCE_DIR") : ".";
   const std::string gallery = source + "/tools/skin-preview/gallery";
-  const std::string out = (std::filesystem::temp_directory_path() / ("qv-vocab-" + skin + ".png")).string();
-  std::filesystem::remove(out);
+  const qvtest::TempDir temp("qv-vocab");
+  const std::string out = temp.Path(skin + ".png");
   const std::string cmd = std::string(QV_SKIN_PREVIEW) + " '" + gallery + "/" + skin + "' '" + out +
                           "' --resources '" + gallery + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -35,7 +37,6 @@ void CheckGallery(const std::string& skin, int width, const std::vector<Sample>&
   EXPECT_EQ(cairo_image_surface_get_width(s), width);
   for (const auto& sample : samples) EXPECT_EQ(RgbAt(s, sample.x, sample.y), sample.rgb) << sample.what;
   cairo_surface_destroy(s);
-  std::filesystem::remove(out);
 }
 
 TEST(GalleryTest, RendersTheFurtherControlsInTheirStates) {

@@ -11,7 +11,8 @@
 #include "skin/controls/slider.h"
 #include "tests/skin_vocab/vocab_fixture.h"
 
-namespace ui::test {
+namespace qvtest {
+using namespace ui;
 namespace {
 
 class KeyboardTest : public VocabTest {
@@ -292,4 +293,4 @@ TEST(NavigationTargetTest, WhereEachKeyLeads) {
 }
 
 }  // namespace
-}  // namespace ui::test
+}  // namespace qvtest

@@ -11,7 +11,8 @@
 #include "skin/controls/tile_layout.h"
 #include "tests/skin_vocab/vocab_fixture.h"
 
-namespace ui::test {
+namespace qvtest {
+using namespace ui;
 namespace {
 
 using ListTest = VocabTest;
@@ -461,4 +462,4 @@ TEST_F(ListTest, TreeViewAcceptsNodesAndShowsNone) {
 }
 
 }  // namespace
-}  // namespace ui::test
+}  // namespace qvtest

@@ -8,7 +8,8 @@
 #include "skin/controls/slider.h"
 #include "tests/skin_vocab/vocab_fixture.h"
 
-namespace ui::test {
+namespace qvtest {
+using namespace ui;
 namespace {
 
 using ProgressTest = VocabTest;
@@ -171,4 +172,4 @@ TEST_F(ProgressTest, CircleDrawsTheArcFromTheTopInItsDirection) {
 }
 
 }  // namespace
-}  // namespace ui::test
+}  // namespace qvtest

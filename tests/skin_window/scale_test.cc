@@ -53,26 +53,23 @@ class ScaledWindowTest : public ::testing::Test {
   void TearDown() override { ui::WindowImplBase::SetConfiguredScale(0); }
 
   TestWindow* Open() {
-    auto* w = new TestWindow("window.xml", record_);
-    if (!w->Create(nullptr, "Scaled")) {
-      delete w;
-      ADD_FAILURE() << "creation failed";
-      return nullptr;
-    }
+    TestWindow* w = OpenTestWindow(
+        "window.xml", record_, kStart,
+        [](TestWindow& w) {
+          return NativeRect(w) == Rect{150, 150, 750, 600};
+        },
+        "Scaled");
+    if (!w) return nullptr;
     alive_ = w->GetWeakFlag();
-    w->SetPos(kStart);
-    w->ShowWindow(true, true);
-    EXPECT_TRUE(WaitFor([&]() {
-      return w->IsWindowVisible() && NativeRect(*w) == Rect{150, 150, 750, 600};
-    })) << NativeRect(*w).left
-        << "," << NativeRect(*w).top << " " << NativeRect(*w).width() << "x" << NativeRect(*w).height();
-    Pump(milliseconds(300));
+    const Rect native = NativeRect(*w);
+    EXPECT_EQ(native, (Rect{150, 150, 750, 600}))
+        << native.left << "," << native.top << " " << native.width() << "x" << native.height();
     return w;
   }
 
   void CloseAndWait(TestWindow* w) {
     w->Close();
-    WaitFor([&]() { return alive_.expired(); });
+    PumpUntil([&]() { return alive_.expired(); });
   }
 
   SkinFolder skins_;
@@ -81,7 +78,7 @@ class ScaledWindowTest : public ::testing::Test {
 };
 
 TEST_F(ScaledWindowTest, GeometryPixelsAndPointerFollowTheScale) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     TestWindow* w = Open();
     ASSERT_TRUE(w);
     // The program sees skin pixels.
@@ -90,45 +87,45 @@ TEST_F(ScaledWindowTest, GeometryPixelsAndPointerFollowTheScale) {
     EXPECT_EQ(w->FindControl("closebtn")->GetPos(), (Rect{354, 14, 386, 46}));
 
     // Drawn at 1.5: the close button covers native 531..579 x 21..69, the grey one ends where it starts.
-    EXPECT_EQ(PixelAt(*w, {533, 23}), 0xc03030u);
-    EXPECT_EQ(PixelAt(*w, {577, 67}), 0xc03030u);
-    EXPECT_EQ(PixelAt(*w, {528, 40}), 0xe0e0e0u);
+    EXPECT_EQ(PixelAt(*w, {533, 23}), kRed);
+    EXPECT_EQ(PixelAt(*w, {577, 67}), kRed);
+    EXPECT_EQ(PixelAt(*w, {528, 40}), kGrey);
     // No compositor: the shadow's 21 native pixels are cut away, and so is the rounded corner's tip.
-    EXPECT_EQ(PixelAt(*w, {375, 30}), 0x2050a0u);
-    EXPECT_NE(PixelAt(*w, {21, 21}), 0x2050a0u);
+    EXPECT_EQ(PixelAt(*w, {375, 30}), kBlue);
+    EXPECT_NE(PixelAt(*w, {21, 21}), kBlue);
 
     int clicks = 0;
     w->FindControl("capbtn")->AttachClick([&](ui::EventArgs&) { return ++clicks, true; });
     MouseClick(ScreenCenter(*w, "capbtn"));
-    EXPECT_TRUE(WaitFor([&]() { return clicks == 1; }));
+    EXPECT_TRUE(PumpUntil([&]() { return clicks == 1; }));
 
     // The sizing band is 6 skin pixels, 9 native ones: a drag 4 native pixels inside the right edge resizes.
     const Rect native = NativeRect(*w);
     MouseDrag({native.right - 21 - 4, native.top + 200}, {native.right - 21 - 4 + 90, native.top + 200});
-    EXPECT_TRUE(WaitFor([&]() { return w->GetPos().width() == 460; })) << w->GetPos().width();
+    EXPECT_TRUE(PumpUntil([&]() { return w->GetPos().width() == 460; })) << w->GetPos().width();
     EXPECT_EQ(NativeRect(*w).width(), 690);
-    EXPECT_TRUE(WaitFor([&]() { return w->FindControl("closebtn")->GetPos().right == 460 - 14; }));
+    EXPECT_TRUE(PumpUntil([&]() { return w->FindControl("closebtn")->GetPos().right == 460 - 14; }));
     CloseAndWait(w);
   });
 }
 
 TEST_F(ScaledWindowTest, AScaleChangeWhileOpenReLaysTheWindowOutInPlace) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     TestWindow* w = Open();
     ASSERT_TRUE(w);
     ui::WindowImplBase::SetConfiguredScale(2);
     // What a desktop's settings change sends.
     g_object_notify(G_OBJECT(gtk_widget_get_settings(GTK_WIDGET(w->GetNativeWindow()))), "gtk-xft-dpi");
-    EXPECT_TRUE(WaitFor([&]() {
+    EXPECT_TRUE(PumpUntil([&]() {
       return NativeRect(*w) == Rect{200, 200, 1000, 800};
     })) << NativeRect(*w).left
         << "," << NativeRect(*w).top << " " << NativeRect(*w).width();
-    EXPECT_TRUE(WaitFor([&]() { return w->GetPos() == kStart; }));
-    EXPECT_TRUE(WaitFor([&]() { return PixelAt(*w, {(354 + 1) * 2, (14 + 1) * 2}) == 0xc03030u; }));
+    EXPECT_TRUE(PumpUntil([&]() { return w->GetPos() == kStart; }));
+    EXPECT_TRUE(PumpUntil([&]() { return PixelAt(*w, {(354 + 1) * 2, (14 + 1) * 2}) == kRed; }));
     int clicks = 0;
     w->FindControl("capbtn")->AttachClick([&](ui::EventArgs&) { return ++clicks, true; });
     MouseClick(ScreenCenter(*w, "capbtn"));
-    EXPECT_TRUE(WaitFor([&]() { return clicks == 1; }));
+    EXPECT_TRUE(PumpUntil([&]() { return clicks == 1; }));
     CloseAndWait(w);
   });
 }

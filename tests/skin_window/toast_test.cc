@@ -38,10 +38,9 @@ class ToastTest : public ::testing::Test {
     ui::Toast* toast = ui::Toast::ShowToast(text, duration_ms, owner, slot);
     EXPECT_TRUE(toast);
     if (toast) {
-      EXPECT_TRUE(WaitFor([&]() {
-        return toast->IsWindowVisible() && !toast->FindControl("content")->GetPos().IsEmpty();
-      }));
-      Pump(milliseconds(150));
+      EXPECT_TRUE(
+          PumpUntil([&]() { return toast->IsWindowVisible() && !toast->FindControl("content")->GetPos().IsEmpty(); }));
+      PumpFor(milliseconds(150));
     }
     return toast;
   }
@@ -49,7 +48,7 @@ class ToastTest : public ::testing::Test {
 };
 
 TEST_F(ToastTest, CentredOverItsOwnerAndClosesItselfAfterItsTime) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     auto record = std::make_shared<WindowRecord>();
     auto* owner = new TestWindow("owner.xml", record);
     ASSERT_TRUE(owner->Create(nullptr, "Owner"));
@@ -58,9 +57,9 @@ TEST_F(ToastTest, CentredOverItsOwnerAndClosesItselfAfterItsTime) {
     // The owner's first configure events from the X server may still report its place before the move; the toast
     // is centred over wherever the owner is then, so let those arrive first.
     auto placed = [&]() { return owner->IsWindowVisible() && owner->GetPos().left == 300 && owner->GetPos().top == 200; };
-    ASSERT_TRUE(WaitFor(placed));
-    Pump(milliseconds(200));
-    ASSERT_TRUE(WaitFor(placed));
+    ASSERT_TRUE(PumpUntil(placed));
+    PumpFor(milliseconds(200));
+    ASSERT_TRUE(PumpUntil(placed));
 
     const auto shown = std::chrono::steady_clock::now();
     ui::Toast* toast = Show("Saved.", 800, owner);
@@ -73,18 +72,18 @@ TEST_F(ToastTest, CentredOverItsOwnerAndClosesItselfAfterItsTime) {
     EXPECT_EQ((pos.top + pos.bottom) / 2, 400);
     EXPECT_NE(Shell("xdotool search --classname '^Toast$'"), "");
 
-    EXPECT_TRUE(WaitFor([&]() { return alive.expired(); }, milliseconds(4000)));
+    EXPECT_TRUE(PumpUntil([&]() { return alive.expired(); }, milliseconds(4000)));
     EXPECT_GE(std::chrono::steady_clock::now() - shown, milliseconds(800));
-    Pump(milliseconds(100));
+    PumpFor(milliseconds(100));
     EXPECT_EQ(Shell("xdotool search --classname '^Toast$'"), "");
     EXPECT_TRUE(owner->IsWindowVisible());
     owner->Close();
-    WaitFor([&]() { return record->final_message; });
+    PumpUntil([&]() { return record->final_message; });
   });
 }
 
 TEST_F(ToastTest, CloseButtonShowsWhileTheMouseIsOverIt) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     Shell("xdotool mousemove 5 5");
     ui::Toast* toast = Show("Hover me", 0);
     ASSERT_TRUE(toast);
@@ -93,57 +92,57 @@ TEST_F(ToastTest, CloseButtonShowsWhileTheMouseIsOverIt) {
     EXPECT_FALSE(close->IsVisible());
     const ui::Rect pos = toast->GetPos();
     ShellPumping("xdotool mousemove " + std::to_string(pos.left + 40) + " " + std::to_string(pos.top + 30));
-    EXPECT_TRUE(WaitFor([&]() { return close->IsVisible(); }));
+    EXPECT_TRUE(PumpUntil([&]() { return close->IsVisible(); }));
     ShellPumping("xdotool mousemove 5 5");
-    EXPECT_TRUE(WaitFor([&]() { return !close->IsVisible(); }));
+    EXPECT_TRUE(PumpUntil([&]() { return !close->IsVisible(); }));
     // Without a duration it stays until closed.
-    Pump(milliseconds(300));
+    PumpFor(milliseconds(300));
     ASSERT_FALSE(alive.expired());
     ShellPumping("xdotool mousemove " + std::to_string(pos.left + 40) + " " + std::to_string(pos.top + 30));
-    ASSERT_TRUE(WaitFor([&]() { return close->IsVisible() && !close->GetPos().IsEmpty(); }));
-    Pump(milliseconds(100));
+    ASSERT_TRUE(PumpUntil([&]() { return close->IsVisible() && !close->GetPos().IsEmpty(); }));
+    PumpFor(milliseconds(100));
     MouseClick(ScreenCenter(*toast, "close_btn"));
-    EXPECT_TRUE(WaitFor([&]() { return alive.expired(); }));
+    EXPECT_TRUE(PumpUntil([&]() { return alive.expired(); }));
   });
 }
 
 TEST_F(ToastTest, NeverTakesActivationAndADoubleClickClosesIt) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     auto record = std::make_shared<WindowRecord>();
     auto* owner = new TestWindow("owner.xml", record);
     ASSERT_TRUE(owner->Create(nullptr, "Owner"));
     owner->SetPos({300, 200, 900, 600});
     owner->ShowWindow();
-    ASSERT_TRUE(WaitFor([&]() { return owner->IsActive(); })) << "the owner never became active";
+    ASSERT_TRUE(PumpUntil([&]() { return owner->IsActive(); })) << "the owner never became active";
 
     ui::Toast* toast = Show("over the owner", 0, owner);
     ASSERT_TRUE(toast);
     auto alive = toast->GetWeakFlag();
     // The owner stays active while the toast shows, clicked or not: a game under a toast keeps its keys and sound.
-    Pump(milliseconds(300));
+    PumpFor(milliseconds(300));
     EXPECT_TRUE(owner->IsActive());
     EXPECT_FALSE(toast->IsActive());
     const ui::Rect pos = toast->GetPos();
     MouseClick({pos.left + 40, pos.top + 40});
-    Pump(milliseconds(300));
+    PumpFor(milliseconds(300));
     EXPECT_TRUE(owner->IsActive());
     EXPECT_FALSE(toast->IsActive());
 
     MouseClick({pos.left + 40, pos.top + 40}, 2);
-    EXPECT_TRUE(WaitFor([&]() { return alive.expired(); }));
+    EXPECT_TRUE(PumpUntil([&]() { return alive.expired(); }));
     owner->Close();
-    EXPECT_TRUE(WaitFor([&]() { return record->final_message; }));
+    EXPECT_TRUE(PumpUntil([&]() { return record->final_message; }));
   });
 }
 
 TEST_F(ToastTest, StackedOverTheOwnerAndEscClosesTheToastUnderThePointerOrTheOneClicked) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     auto record = std::make_shared<WindowRecord>();
     auto* owner = new TestWindow("owner.xml", record);
     ASSERT_TRUE(owner->Create(nullptr, "Owner"));
     owner->SetPos({300, 200, 900, 600});
     owner->ShowWindow();
-    ASSERT_TRUE(WaitFor([&]() { return owner->IsActive() && owner->GetPos().left == 300; }));
+    ASSERT_TRUE(PumpUntil([&]() { return owner->IsActive() && owner->GetPos().left == 300; }));
     Shell("xdotool mousemove 5 5");
 
     ui::Toast* first = Show("first", 0, owner, 0);
@@ -159,31 +158,31 @@ TEST_F(ToastTest, StackedOverTheOwnerAndEscClosesTheToastUnderThePointerOrTheOne
 
     // No toast chosen: Esc is the owner's, and both stay.
     ShellPumping("xdotool key Escape");
-    Pump(milliseconds(200));
+    PumpFor(milliseconds(200));
     EXPECT_FALSE(first_alive.expired());
     EXPECT_FALSE(second_alive.expired());
 
     // The one clicked, with the pointer gone from it; the owner keeps the keyboard all along.
     MouseClick({a.left + 40, a.top + 40});
     Shell("xdotool mousemove 5 5");
-    Pump(milliseconds(200));
+    PumpFor(milliseconds(200));
     EXPECT_TRUE(owner->IsActive());
     ShellPumping("xdotool key Escape");
-    EXPECT_TRUE(WaitFor([&]() { return first_alive.expired(); }));
+    EXPECT_TRUE(PumpUntil([&]() { return first_alive.expired(); }));
     EXPECT_FALSE(second_alive.expired());
 
     // The one under the pointer.
     ShellPumping("xdotool mousemove " + std::to_string(b.left + 40) + " " + std::to_string(b.top + 30));
-    ASSERT_TRUE(WaitFor([&]() { return second->FindControl("close_btn")->IsVisible(); }));
+    ASSERT_TRUE(PumpUntil([&]() { return second->FindControl("close_btn")->IsVisible(); }));
     ShellPumping("xdotool key Escape");
-    EXPECT_TRUE(WaitFor([&]() { return second_alive.expired(); }));
+    EXPECT_TRUE(PumpUntil([&]() { return second_alive.expired(); }));
     owner->Close();
-    EXPECT_TRUE(WaitFor([&]() { return record->final_message; }));
+    EXPECT_TRUE(PumpUntil([&]() { return record->final_message; }));
   });
 }
 
 TEST_F(ToastTest, WindowsLeftAtTheEndAreDestroyedAndFreed) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     auto first = std::make_shared<WindowRecord>();
     auto second = std::make_shared<WindowRecord>();
     auto* owner = new TestWindow("owner.xml", first);
@@ -202,7 +201,7 @@ TEST_F(ToastTest, WindowsLeftAtTheEndAreDestroyedAndFreed) {
     EXPECT_TRUE(toast_alive.expired());
     EXPECT_TRUE(owner_alive.expired());
     // Late events of the destroyed windows find nothing.
-    Pump(milliseconds(200));
+    PumpFor(milliseconds(200));
   });
 }
 

@@ -1,7 +1,5 @@
 #include "tests/skin_window/window_fixture.h"
 
-#include <glib/gstdio.h>
-
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -12,73 +10,14 @@
 
 namespace qvtest {
 
-namespace {
-
-class UiThread : public base::FrameworkThread {
- public:
-  explicit UiThread(std::function<void()> body) : FrameworkThread("ui"), body_(std::move(body)) {}
-
- protected:
-  void Init() override {
-    base::ThreadManager::PostTask(base::kUiThreadId, [this]() {
-      body_();
-      // Let closing windows finish and the kit delete them before the loop ends.
-      Pump(std::chrono::milliseconds(50));
-      Quit();
-    });
-  }
-
- private:
-  std::function<void()> body_;
-};
-
-void RemoveTree(const std::string& path) {
-  GDir* dir = g_dir_open(path.c_str(), 0, nullptr);
-  if (dir) {
-    while (const char* name = g_dir_read_name(dir)) {
-      const std::string child = path + "/" + name;
-      if (g_file_test(child.c_str(), G_FILE_TEST_IS_DIR)) RemoveTree(child);
-      else g_remove(child.c_str());
-    }
-    g_dir_close(dir);
-  }
-  g_rmdir(path.c_str());
-}
-
-const char kGlobalXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<Global>
-  <Font id="0" name="DejaVu Sans" size="13" default="true"/>
-  <TextColor name="white" value="#FFFFFFFF"/>
-  <TextColor name="black" value="#FF000000"/>
-  <TextColor name="blue" value="#FF2050A0"/>
-  <TextColor name="green" value="#FF30A040"/>
-  <TextColor name="red" value="#FFC03030"/>
-  <TextColor name="grey" value="#FFE0E0E0"/>
-</Global>
-)";
-
-}  // namespace
-
-void RunOnUiThread(const std::function<void()>& body) {
+void RunOnWindowThread(const std::function<void()>& body) {
   static const bool gtk_ready = gtk_init_check(nullptr, nullptr);
   ASSERT_TRUE(gtk_ready) << "no display";
-  UiThread thread(body);
-  ASSERT_TRUE(base::ThreadManager::RegisterThread(base::kUiThreadId, &thread));
-  thread.RunOnCurrentThreadWithLoop();
-  base::ThreadManager::UnregisterThread(base::kUiThreadId);
-}
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return done();
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
-  }
-  return true;
-}
-
-void Pump(std::chrono::milliseconds duration) {
-  WaitFor([]() { return false; }, duration);
+  RunOnUiThread([&] {
+    body();
+    // Let closing windows finish and the kit delete them before the loop ends.
+    PumpFor(std::chrono::milliseconds(50));
+  });
 }
 
 std::string Shell(const std::string& command) {
@@ -99,32 +38,38 @@ std::string ShellPumping(const std::string& command) {
     out = Shell(command);
     done = true;
   });
-  WaitFor([&]() { return done.load(); }, std::chrono::seconds(30));
+  EXPECT_TRUE(PumpUntil([&]() { return done.load(); }, std::chrono::seconds(30), command));
   worker.join();
   return out;
 }
 
-void WriteFile(const std::string& path, const std::string& text) {
-  gchar* dir = g_path_get_dirname(path.c_str());
-  g_mkdir_with_parents(dir, 0700);
-  g_free(dir);
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 SkinFolder::SkinFolder() {
-  gchar* dir = g_dir_make_tmp("qv-skin-window-XXXXXX", nullptr);
-  root_ = dir;
-  g_free(dir);
-  WriteFile(theme() + "/global.xml", kGlobalXml);
-  ui::GlobalManager::Startup(root_ + "/", "themes/default", "lang/zh_CN");
+  // No default text colour: a control's text shows only in the colour it names.
+  root_.Write("themes/default/global.xml", GlobalXml(13, "", ""));
+  ui::GlobalManager::Startup(root() + "/", "themes/default", "lang/zh_CN");
 }
 
-SkinFolder::~SkinFolder() {
-  ui::GlobalManager::Shutdown();
-  RemoveTree(root_);
+SkinFolder::~SkinFolder() { ui::GlobalManager::Shutdown(); }
+
+void SkinFolder::Add(const std::string& relative, const std::string& text) {
+  root_.Write("themes/default/" + relative, text);
 }
 
-void SkinFolder::Add(const std::string& relative, const std::string& text) { WriteFile(theme() + "/" + relative, text); }
+TestWindow* OpenTestWindow(const std::string& skin_file, std::shared_ptr<WindowRecord> record, const ui::Rect& place,
+                           const std::function<bool(TestWindow&)>& ready, const std::string& title) {
+  auto* w = new TestWindow(skin_file, std::move(record));
+  if (!w->Create(nullptr, title)) {
+    delete w;
+    ADD_FAILURE() << "the window of " << skin_file << " was not made";
+    return nullptr;
+  }
+  w->SetPos(place);
+  w->ShowWindow(true, true);
+  EXPECT_TRUE(PumpUntil([&]() { return w->IsWindowVisible() && ready(*w); }, kPumpTimeout,
+                        "the window of " + skin_file + " shown and ready"));
+  PumpFor(std::chrono::milliseconds(300));
+  return w;
+}
 
 ui::Point ScreenCenter(const ui::WindowImplBase& window, const std::string& control) {
   ui::Control* c = window.FindControl(control);

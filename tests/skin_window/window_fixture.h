@@ -1,5 +1,5 @@
-// Test fixture for real skin windows under Xvfb: a private resource folder with small skins, the UI thread running
-// the test body, waits that pump the main loop, and xdotool for real pointer input.
+// Test fixture for real skin windows under Xvfb: a private resource folder with small skins, test windows opened
+// the same way, the UI thread running the test body (tests/support/ui_loop.h), and xdotool for real pointer input.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,25 +12,21 @@
 
 #include "base/thread_manager.h"
 #include "skin/gtk/window_impl_base.h"
+#include "tests/support/skin_test.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/ui_loop.h"
 
 namespace qvtest {
 
-// Runs `body` as a task of a UI thread registered as base::kUiThreadId, then ends the loop.
-void RunOnUiThread(const std::function<void()>& body);
-
-// Pumps the main loop until `done` answers true or `timeout` passes; answers the last `done`.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5));
-// Pumps the main loop for a while.
-void Pump(std::chrono::milliseconds duration);
+// Runs `body` on the UI thread (with GTK started on the display), then lets closing windows finish and the kit
+// delete them.
+void RunOnWindowThread(const std::function<void()>& body);
 
 // Runs a shell command (xdotool and friends), answering its standard output; the main loop is not pumped meanwhile.
 std::string Shell(const std::string& command);
 
 // Runs a command on another thread while the main loop keeps pumping (input that the windows must answer).
 std::string ShellPumping(const std::string& command);
-
-// Writes a file, creating its folder.
-void WriteFile(const std::string& path, const std::string& text);
 
 // A temporary resource root with "themes/default/global.xml"; the kit is started on it.
 class SkinFolder {
@@ -39,11 +35,11 @@ class SkinFolder {
   ~SkinFolder();
   // Path under the theme folder, e.g. "test/window.xml".
   void Add(const std::string& relative, const std::string& text);
-  const std::string& root() const { return root_; }
-  std::string theme() const { return root_ + "/themes/default"; }
+  std::string root() const { return root_.Path(); }
+  std::string theme() const { return root_.Path("themes/default"); }
 
  private:
-  std::string root_;
+  TempDir root_{"qv-skin-window"};
 };
 
 // What a test window saw; outlives the window, which the kit deletes.
@@ -81,6 +77,13 @@ class TestWindow : public ui::WindowImplBase {
   std::string skin_file_;
   std::shared_ptr<WindowRecord> record_;
 };
+
+// Makes a TestWindow of `skin_file` titled `title`, places it at `place`, shows it and waits until it is visible
+// and `ready` answers true (the window at its place, a control laid out), then a little longer for the window
+// manager. Null, and a failure of the test, when the window cannot be made; a failure, but the window, when it
+// does not become ready.
+TestWindow* OpenTestWindow(const std::string& skin_file, std::shared_ptr<WindowRecord> record, const ui::Rect& place,
+                           const std::function<bool(TestWindow&)>& ready, const std::string& title = "Skin test");
 
 // Screen point of the centre of a control of a window.
 ui::Point ScreenCenter(const ui::WindowImplBase& window, const std::string& control);

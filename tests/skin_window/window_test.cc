@@ -43,21 +43,11 @@ class SkinWindowTest : public ::testing::Test {
 
   // Creates the test window at kStart and waits until it is shown and laid out there.
   TestWindow* Open(const std::string& skin = "window.xml") {
-    auto* w = new TestWindow(skin, record_);
-    if (!w->Create(nullptr, "Skin test")) {
-      delete w;
-      ADD_FAILURE() << "creation failed";
-      return nullptr;
-    }
-    alive_ = w->GetWeakFlag();
-    w->SetPos(kStart);
-    w->ShowWindow(true, true);
-    const bool ready = WaitFor([&]() {
-      ui::Control* close = w->FindControl("closebtn");
-      return w->IsWindowVisible() && w->GetPos() == kStart && close && !close->GetPos().IsEmpty();
+    TestWindow* w = OpenTestWindow(skin, record_, kStart, [](TestWindow& w) {
+      ui::Control* close = w.FindControl("closebtn");
+      return w.GetPos() == kStart && close && !close->GetPos().IsEmpty();
     });
-    EXPECT_TRUE(ready) << "window not shown at its place";
-    Pump(milliseconds(200));
+    if (w) alive_ = w->GetWeakFlag();
     return w;
   }
 
@@ -69,51 +59,51 @@ class SkinWindowTest : public ::testing::Test {
 };
 
 TEST_F(SkinWindowTest, CaptionDragMovesTheWindowAndDoubleClickDoesNothing) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     TestWindow* w = Open();
     ASSERT_TRUE(w);
     const Point grab{kStart.left + 14 + 60, kStart.top + 14 + 16};
     MouseDrag(grab, {grab.x + 150, grab.y + 80});
-    EXPECT_TRUE(WaitFor([&]() { return w->GetPos().left == kStart.left + 150; }));
+    EXPECT_TRUE(PumpUntil([&]() { return w->GetPos().left == kStart.left + 150; }));
     EXPECT_EQ(w->GetPos(), kStart.Offset(150, 80));
 
     const Rect moved = w->GetPos();
     MouseClick({moved.left + 14 + 60, moved.top + 14 + 16}, 2);
-    Pump(milliseconds(400));
+    PumpFor(milliseconds(400));
     EXPECT_FALSE(w->IsMaximized());
     EXPECT_EQ(w->GetPos(), moved);
     EXPECT_TRUE(record_->states.empty());
     w->Close();
-    WaitFor([&]() { return !Alive(); });
+    PumpUntil([&]() { return !Alive(); });
   });
 }
 
 TEST_F(SkinWindowTest, SizingBorderResizesAndControlsFollow) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     TestWindow* w = Open();
     ASSERT_TRUE(w);
     // Right band (6 pixels inside the shadow), then the bottom-right corner.
     MouseDrag({kStart.right - 14 - 3, kStart.top + 150}, {kStart.right - 14 - 3 + 120, kStart.top + 150});
-    EXPECT_TRUE(WaitFor([&]() { return w->GetPos().width() == 520; })) << w->GetPos().width();
+    EXPECT_TRUE(PumpUntil([&]() { return w->GetPos().width() == 520; })) << w->GetPos().width();
     EXPECT_EQ(w->GetPos().left, kStart.left);
     EXPECT_EQ(w->GetPos().height(), 300);
     MouseDrag({w->GetPos().right - 14 - 2, w->GetPos().bottom - 14 - 2},
               {w->GetPos().right - 14 - 2 + 30, w->GetPos().bottom - 14 - 2 + 40});
-    EXPECT_TRUE(WaitFor([&]() { return w->GetPos().height() == 340; })) << w->GetPos().height();
+    EXPECT_TRUE(PumpUntil([&]() { return w->GetPos().height() == 340; })) << w->GetPos().height();
     EXPECT_EQ(w->GetPos().width(), 550);
     // The layout follows the new size: the close button stays at the right end of the title bar.
-    EXPECT_TRUE(WaitFor([&]() { return w->FindControl("closebtn")->GetPos().right == 550 - 14; }));
+    EXPECT_TRUE(PumpUntil([&]() { return w->FindControl("closebtn")->GetPos().right == 550 - 14; }));
     // Not below the minimum tracking size (200,150 plus the shadow padding).
     const Point right_band{w->GetPos().right - 14 - 3, w->GetPos().top + 100};
     MouseDrag(right_band, {right_band.x - 450, right_band.y});
-    EXPECT_TRUE(WaitFor([&]() { return w->GetPos().width() == 228; })) << w->GetPos().width();
+    EXPECT_TRUE(PumpUntil([&]() { return w->GetPos().width() == 228; })) << w->GetPos().width();
     w->Close();
-    WaitFor([&]() { return !Alive(); });
+    PumpUntil([&]() { return !Alive(); });
   });
 }
 
 TEST_F(SkinWindowTest, ButtonInsideTheCaptionStillClicks) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     TestWindow* w = Open();
     ASSERT_TRUE(w);
     int clicks = 0;
@@ -123,20 +113,20 @@ TEST_F(SkinWindowTest, ButtonInsideTheCaptionStillClicks) {
       return true;
     });
     MouseClick(ScreenCenter(*w, "capbtn"));
-    EXPECT_TRUE(WaitFor([&]() { return clicks == 1; }));
+    EXPECT_TRUE(PumpUntil([&]() { return clicks == 1; }));
     // A press and drag that starts on the button does not move the window.
     const Point c = ScreenCenter(*w, "capbtn");
     MouseDrag(c, {c.x + 60, c.y + 60});
-    Pump(milliseconds(300));
+    PumpFor(milliseconds(300));
     EXPECT_EQ(w->GetPos(), kStart);
     EXPECT_EQ(clicks, 1);  // released outside the button: no click
     w->Close();
-    WaitFor([&]() { return !Alive(); });
+    PumpUntil([&]() { return !Alive(); });
   });
 }
 
 TEST_F(SkinWindowTest, KeysGoToTheControlThatTookTheFocus) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     TestWindow* w = Open();
     ASSERT_TRUE(w);
     ui::Control* button = w->FindControl("capbtn");
@@ -145,23 +135,23 @@ TEST_F(SkinWindowTest, KeysGoToTheControlThatTookTheFocus) {
       ++clicks;
       return true;
     });
-    ASSERT_TRUE(WaitFor([&]() { return w->IsActive(); }));
+    ASSERT_TRUE(PumpUntil([&]() { return w->IsActive(); }));
     // Nothing has the focus yet: Return does nothing.
     ShellPumping("xdotool key Return");
-    Pump(milliseconds(100));
+    PumpFor(milliseconds(100));
     EXPECT_EQ(clicks, 0);
     MouseClick(ScreenCenter(*w, "capbtn"));
-    ASSERT_TRUE(WaitFor([&]() { return clicks == 1; }));
+    ASSERT_TRUE(PumpUntil([&]() { return clicks == 1; }));
     EXPECT_EQ(w->GetFocusControl(), button);
     ShellPumping("xdotool key Return");
-    EXPECT_TRUE(WaitFor([&]() { return clicks == 2; }));
+    EXPECT_TRUE(PumpUntil([&]() { return clicks == 2; }));
     w->Close();
-    WaitFor([&]() { return !Alive(); });
+    PumpUntil([&]() { return !Alive(); });
   });
 }
 
 TEST_F(SkinWindowTest, MaxAndRestoreButtonsSwapAndUseTheWorkArea) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     TestWindow* w = Open();
     ASSERT_TRUE(w);
     const Rect work = w->GetWorkArea();
@@ -169,40 +159,40 @@ TEST_F(SkinWindowTest, MaxAndRestoreButtonsSwapAndUseTheWorkArea) {
     ui::Control* max_btn = w->FindControl("maxbtn");
     ui::Control* restore_btn = w->FindControl("restorebtn");
     MouseClick(ScreenCenter(*w, "maxbtn"));
-    EXPECT_TRUE(WaitFor([&]() { return w->IsMaximized() && w->GetPos() == work; }))
+    EXPECT_TRUE(PumpUntil([&]() { return w->IsMaximized() && w->GetPos() == work; }))
         << w->GetPos().left << "," << w->GetPos().top << " " << w->GetPos().width() << "x" << w->GetPos().height();
     EXPECT_FALSE(max_btn->IsVisible());
     EXPECT_TRUE(restore_btn->IsVisible());
     // Maximised, the sizing band is plain client area.
     EXPECT_EQ(w->HitTestPoint({work.width() - 14 - 2, 200}), ui::HitArea::kClient);
-    EXPECT_TRUE(WaitFor([&]() { return restore_btn->GetPos().right == work.width() - 14 - 32; }));
+    EXPECT_TRUE(PumpUntil([&]() { return restore_btn->GetPos().right == work.width() - 14 - 32; }));
 
     MouseClick(ScreenCenter(*w, "restorebtn"));
-    EXPECT_TRUE(WaitFor([&]() { return !w->IsMaximized() && w->GetPos() == kStart; }));
+    EXPECT_TRUE(PumpUntil([&]() { return !w->IsMaximized() && w->GetPos() == kStart; }));
     EXPECT_TRUE(max_btn->IsVisible());
     EXPECT_FALSE(restore_btn->IsVisible());
     ASSERT_EQ(record_->states.size(), 2u);
     EXPECT_EQ(record_->states[0], ui::SizeState::kMaximized);
     EXPECT_EQ(record_->states[1], ui::SizeState::kRestored);
     w->Close();
-    WaitFor([&]() { return !Alive(); });
+    PumpUntil([&]() { return !Alive(); });
   });
 }
 
 TEST_F(SkinWindowTest, MinimizeButtonIconifiesAndRestoreBringsItBack) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     TestWindow* w = Open();
     ASSERT_TRUE(w);
     MouseClick(ScreenCenter(*w, "minbtn"));
-    EXPECT_TRUE(WaitFor([&]() { return w->IsMinimized(); }));
+    EXPECT_TRUE(PumpUntil([&]() { return w->IsMinimized(); }));
     w->Restore();
-    EXPECT_TRUE(WaitFor([&]() { return !w->IsMinimized() && w->IsWindowVisible(); }));
+    EXPECT_TRUE(PumpUntil([&]() { return !w->IsMinimized() && w->IsWindowVisible(); }));
     EXPECT_EQ(w->GetPos(), kStart);
     ASSERT_EQ(record_->states.size(), 2u);
     EXPECT_EQ(record_->states[0], ui::SizeState::kMinimized);
     EXPECT_EQ(record_->states[1], ui::SizeState::kRestored);
     w->Close();
-    WaitFor([&]() { return !Alive(); });
+    PumpUntil([&]() { return !Alive(); });
   });
 }
 
@@ -217,60 +207,60 @@ class ShadowTestWindow : public ui::ShadowWndBase {
 
 TEST_F(SkinWindowTest, NoCompanionShadowWithoutACompositor) {
   skins_.Add("shadow/shadow.xml", "<Window><Box/></Window>");
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     auto* w = new ShadowTestWindow();
     ASSERT_TRUE(w->Create(nullptr, "Shadowed"));
     auto alive = w->GetWeakFlag();
     w->ShowWindow();
-    ASSERT_TRUE(WaitFor([&]() { return w->IsWindowVisible(); }));
-    Pump(milliseconds(200));
+    ASSERT_TRUE(PumpUntil([&]() { return w->IsWindowVisible(); }));
+    PumpFor(milliseconds(200));
     EXPECT_EQ(w->GetShadow(), nullptr);
     EXPECT_EQ(Shell("xdotool search --classname '^ShadowWindow$' 2>/dev/null"), "");
     // The shadow padding is never a sizing border.
     EXPECT_EQ(w->HitTestPoint({3, 150}), ui::HitArea::kClient);
     w->Close();
-    WaitFor([&]() { return alive.expired(); });
+    PumpUntil([&]() { return alive.expired(); });
   });
 }
 
 TEST_F(SkinWindowTest, CloseButtonFadesThenClosesWithResultOne) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     TestWindow* w = Open();
     ASSERT_TRUE(w);
     const unsigned long xid = w->GetXid();
     const Point close = ScreenCenter(*w, "closebtn");
     Shell("xdotool mousemove " + std::to_string(close.x) + " " + std::to_string(close.y));
-    Pump(milliseconds(100));
+    PumpFor(milliseconds(100));
     const auto clicked = std::chrono::steady_clock::now();
     ShellPumping("xdotool click 1");
     // The root hides at once; the window stays until the fade is over.
-    EXPECT_TRUE(WaitFor([&]() { return !w->GetRoot()->IsOwnVisible(); }, milliseconds(200)));
-    EXPECT_TRUE(WaitFor([&]() { return record_->final_message; }, milliseconds(3000)));
+    EXPECT_TRUE(PumpUntil([&]() { return !w->GetRoot()->IsOwnVisible(); }, milliseconds(200)));
+    EXPECT_TRUE(PumpUntil([&]() { return record_->final_message; }, milliseconds(3000)));
     EXPECT_FALSE(Alive());
     EXPECT_EQ(record_->close_calls, 1);
     EXPECT_EQ(record_->close_result, 1);
     EXPECT_GE(record_->closed_at - clicked, milliseconds(280));
     // The X window is gone too.
-    Pump(milliseconds(100));
+    PumpFor(milliseconds(100));
     EXPECT_EQ(Shell("xdotool search --classname '^Test_window$' 2>/dev/null"), "") << xid;
   });
 }
 
 TEST_F(SkinWindowTest, CloseRefusedKeepsTheWindowAndShowsTheRootAgain) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     TestWindow* w = Open();
     ASSERT_TRUE(w);
     record_->keep_open = true;
     w->Close(7);
-    EXPECT_TRUE(WaitFor([&]() { return record_->close_calls == 1; }));
+    EXPECT_TRUE(PumpUntil([&]() { return record_->close_calls == 1; }));
     EXPECT_EQ(record_->close_result, 7);
-    Pump(milliseconds(100));
+    PumpFor(milliseconds(100));
     EXPECT_TRUE(Alive());
     EXPECT_TRUE(w->GetRoot()->IsOwnVisible());
     // A window manager close skips the fade.
     record_->keep_open = false;
     Shell("wmctrl -i -c " + std::to_string(w->GetXid()));
-    EXPECT_TRUE(WaitFor([&]() { return !Alive(); }));
+    EXPECT_TRUE(PumpUntil([&]() { return !Alive(); }));
     EXPECT_EQ(record_->close_calls, 2);
     EXPECT_EQ(record_->close_result, 0);
   });
@@ -293,7 +283,7 @@ const char kFeedbackXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
 
 TEST_F(SkinWindowTest, PointerFeedbackAndTheCloseEvent) {
   skins_.Add("test/feedback.xml", kFeedbackXml);
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     TestWindow* w = Open("feedback.xml");
     ASSERT_TRUE(w);
     auto* status = dynamic_cast<ui::Label*>(w->FindControl("status"));
@@ -309,27 +299,27 @@ TEST_F(SkinWindowTest, PointerFeedbackAndTheCloseEvent) {
 
     const Point link = ScreenCenter(*w, "link");
     ShellPumping("xdotool mousemove " + std::to_string(link.x) + " " + std::to_string(link.y));
-    EXPECT_TRUE(WaitFor([&]() { return status->GetText() == "hovered"; })) << status->GetText();
+    EXPECT_TRUE(PumpUntil([&]() { return status->GetText() == "hovered"; })) << status->GetText();
     EXPECT_EQ(tooltip(), "Open it");
     EXPECT_NE(gdk_window_get_cursor(gw), nullptr);
 
     const Point plain = ScreenCenter(*w, "status");
     ShellPumping("xdotool mousemove " + std::to_string(plain.x) + " " + std::to_string(plain.y));
-    EXPECT_TRUE(WaitFor([&]() { return tooltip().empty(); }));
+    EXPECT_TRUE(PumpUntil([&]() { return tooltip().empty(); }));
     EXPECT_EQ(gdk_window_get_cursor(gw), nullptr);
 
     record_->keep_open = true;
     w->Close(1);
-    EXPECT_TRUE(WaitFor([&]() { return record_->close_calls == 1; }));
+    EXPECT_TRUE(PumpUntil([&]() { return record_->close_calls == 1; }));
     EXPECT_EQ(status->GetText(), "closing");
     record_->keep_open = false;
     w->Close(1);
-    EXPECT_TRUE(WaitFor([&]() { return !Alive(); }));
+    EXPECT_TRUE(PumpUntil([&]() { return !Alive(); }));
   });
 }
 
 TEST_F(SkinWindowTest, MissingSkinShowsTheMessageBoxAndCreatesNoWindow) {
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     struct Seen {
       std::string by_title, text;
       bool answered = false;
@@ -361,7 +351,7 @@ TEST_F(SkinWindowTest, MissingSkinShowsTheMessageBoxAndCreatesNoWindow) {
     if (!seen.answered) g_source_remove(timer);
     EXPECT_NE(seen.by_title, "");
     EXPECT_EQ(seen.text, "Failed to load xml file test/missing.xml");
-    Pump(milliseconds(100));
+    PumpFor(milliseconds(100));
     EXPECT_EQ(Shell("xdotool search --classname '^Test_window$' 2>/dev/null"), "");
     EXPECT_FALSE(record_->final_message);
   });
@@ -369,7 +359,7 @@ TEST_F(SkinWindowTest, MissingSkinShowsTheMessageBoxAndCreatesNoWindow) {
 
 TEST_F(SkinWindowTest, SkinWithoutControlsIsAFailedCreationToo) {
   skins_.Add("test/empty.xml", "<Window size=\"100,100\"><Font name=\"x\"/></Window>");
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     guint timer = g_timeout_add(50, +[](gpointer) -> gboolean {
       GList* tops = gtk_window_list_toplevels();
       for (GList* l = tops; l; l = l->next) {
@@ -388,7 +378,7 @@ TEST_F(SkinWindowTest, SkinWithoutControlsIsAFailedCreationToo) {
 TEST_F(SkinWindowTest, InspectDumpDescribesWindowAndControls) {
   const std::string folder = skins_.root() + "/inspect";
   g_setenv("QUELLVARN_INSPECT", folder.c_str(), TRUE);
-  RunOnUiThread([&]() {
+  RunOnWindowThread([&]() {
     TestWindow* w = Open();
     ASSERT_TRUE(w);
     const std::string file = folder + "/Test_window-" + std::to_string(w->GetXid()) + ".json";
@@ -399,12 +389,12 @@ TEST_F(SkinWindowTest, InspectDumpDescribesWindowAndControls) {
         "b={c[\"name\"]:c for c in f(d[\"root\"])}[\"closebtn\"];"
         "print(d[\"class_name\"], d[\"title\"], d[\"visible\"], d[\"rect\"][\"left\"], d[\"rect\"][\"width\"],"
         " b[\"element\"], b[\"text\"], b[\"visible\"], b[\"enabled\"], b[\"rect\"][\"right\"], b[\"rect\"][\"top\"])' ";
-    EXPECT_TRUE(WaitFor([&]() { return g_file_test(file.c_str(), G_FILE_TEST_EXISTS); }));
+    EXPECT_TRUE(PumpUntil([&]() { return g_file_test(file.c_str(), G_FILE_TEST_EXISTS); }));
     EXPECT_EQ(Shell(check + file),
               "Test_window Skin test True 100 400 Button X True True " + std::to_string(kStart.right - 14) + " " +
                   std::to_string(kStart.top + 14) + "\n");
     w->ShowWindow(false);
-    EXPECT_TRUE(WaitFor([&]() {
+    EXPECT_TRUE(PumpUntil([&]() {
       gchar* text = nullptr;
       g_file_get_contents(file.c_str(), &text, nullptr, nullptr);
       const bool hidden = text && std::string(text).find("\"visible\":false,\"root\"") != std::string::npos;
@@ -412,7 +402,7 @@ TEST_F(SkinWindowTest, InspectDumpDescribesWindowAndControls) {
       return hidden;
     }));
     w->Close();
-    WaitFor([&]() { return !Alive(); });
+    PumpUntil([&]() { return !Alive(); });
   });
   g_unsetenv("QUELLVARN_INSPECT");
 }

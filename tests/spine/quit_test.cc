@@ -4,7 +4,7 @@
 
 #include "base/thread_manager.h"
 #include "browser/cef_manager.h"
-#include "tests/base/test_thread.h"
+#include "tests/support/ui_loop.h"
 
 using base::kUiThreadId;
 using base::ThreadManager;
@@ -16,7 +16,7 @@ namespace {
 // Runs the UI loop with `body` in its initialisation; returns how long the loop ran.
 template <typename F>
 Clock::duration RunLoop(F body) {
-  TestThread thread(body);
+  qvtest::UiThread thread(body);
   auto start = Clock::now();
   thread.RunOnCurrentThreadWithLoop();
   return Clock::now() - start;

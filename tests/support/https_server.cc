@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace qv_test {
+namespace qvtest {
 
 namespace {
 
@@ -33,14 +33,12 @@ bool MakeCertificate(const std::string& cert, const std::string& key, std::strin
 }  // namespace
 
 HttpsServer::HttpsServer() {
-  base::GCharPtr dir(g_dir_make_tmp("qv-https-XXXXXX", nullptr));
-  if (!dir) {
+  if (dir_.path().empty()) {
     error_ = "cannot make a temporary folder";
     return;
   }
-  dir_ = dir.get();
-  cert_path_ = dir_ + "/cert.pem";
-  key_path_ = dir_ + "/key.pem";
+  cert_path_ = dir_.Path("cert.pem");
+  key_path_ = dir_.Path("key.pem");
   if (!MakeCertificate(cert_path_, key_path_, &error_)) return;
 
   GError* gerr_raw = nullptr;
@@ -86,10 +84,6 @@ void HttpsServer::StopListening() {
 
 HttpsServer::~HttpsServer() {
   if (server_) soup_server_disconnect(server_.get());
-  if (!dir_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
 }
 
 void HttpsServer::AddRoute(const std::string& path, HttpsRoute route) { routes_[path] = std::move(route); }
@@ -125,4 +119,4 @@ void HttpsServer::OnRequest(SoupServer*, SoupServerMessage* msg, const char* pat
                                    route.body.size());
 }
 
-}  // namespace qv_test
+}  // namespace qvtest

@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "base/gobject_ptr.h"
+#include "tests/support/temp_dir.h"
 
 typedef struct _SoupServer SoupServer;
 typedef struct _SoupServerMessage SoupServerMessage;
 
-namespace qv_test {
+namespace qvtest {
 
 struct HttpsRoute {
   int status = 200;
@@ -61,7 +62,7 @@ class HttpsServer {
   static void OnRequest(SoupServer* server, SoupServerMessage* msg, const char* path, GHashTable* query, gpointer self);
 
   std::string error_;
-  std::string dir_;
+  TempDir dir_{"qv-https"};
   std::string cert_path_;
   std::string key_path_;
   base::GObjectPtr<GTlsCertificate> certificate_;
@@ -71,4 +72,4 @@ class HttpsServer {
   std::map<std::string, int> counts_;
 };
 
-}  // namespace qv_test
+}  // namespace qvtest
