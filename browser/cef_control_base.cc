@@ -279,10 +279,12 @@ void CefControlBase::OnWebProcessEnded(Browser* browser) {
   ++load_generation_;
   if (js_bridge_) js_bridge_->DropPendingNativeCalls(CefJSBridge::BrowserIdOf(browser));
   if (browser != GetBrowser()) return;
-  if (std::exchange(page_fullscreen_, false)) {
-    // The page was full screen: its window leaves full screen too. The engine keeps such a view in full screen,
-    // and would never answer the next page's request for it: a new view takes its place.
-    if (cb_fullscreen_change_) Fire(cb_fullscreen_change_, false);
+  // The page was full screen: its window leaves full screen too.
+  if (std::exchange(page_fullscreen_, false) && cb_fullscreen_change_) Fire(cb_fullscreen_change_, false);
+  // The engine keeps a view whose page has been full screen in full screen, and would never answer the next page's
+  // request for it: a new view takes its place. Decided on the view's past, not on whether the page is full screen
+  // now: the engine may tell of the page's leaving at once, before this posted end of its process comes through.
+  if (std::exchange(view_was_fullscreen_, false)) {
     if (browser_handler_ && GetBrowser() == browser) {
       browser_handler_->AddAfterCreatedTask(ToWeakCallback([this]() {
         if (Browser* fresh = GetBrowser()) ShowPageAfterCrash(fresh);
@@ -432,6 +434,7 @@ bool CefControlBase::OnFileDialog(Browser*, const FileDialogParams& params,
 
 bool CefControlBase::OnFullscreenChange(Browser*, bool fullscreen) {
   page_fullscreen_ = fullscreen;
+  if (fullscreen) view_was_fullscreen_ = true;
   return cb_fullscreen_change_ ? Fire(cb_fullscreen_change_, fullscreen) : false;
 }
 

@@ -208,6 +208,7 @@ class CefControlBase : public ui::Control, protected BrowserHandler::HandlerDele
   base::SignalConnection bridge_redirects_;
   bool pointer_lock_allowed_ = false;
   bool page_fullscreen_ = false;  // between the page's full-screen request and its end
+  bool view_was_fullscreen_ = false;  // the view's page has been full screen (the view is replaced after a crash)
   int zoom_percent_ = 100;
 
   OnBeforeContextMenuEvent cb_before_context_menu_;

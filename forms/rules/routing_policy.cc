@@ -85,8 +85,25 @@ bool Contains(std::string_view address, std::string_view marker) {
   return !marker.empty() && address.find(marker) != std::string_view::npos;
 }
 
-bool ContainsHostMarker(std::string_view address, const std::string& host, std::string_view path) {
-  return !host.empty() && Contains(address, host + std::string(path));
+// What a host name (or a host:port setting) is made of; a configured host found inside a longer run of these is
+// another host ("www.example.test" is not "example.test", nor is "example.test.evil").
+bool IsHostChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
+}
+
+// The host setting followed by `path`, anywhere in the address (scheme, host, path or query alike), where the host
+// stands as a whole host: nothing of a host name right before it, and, without a path, nothing right after it but
+// what ends a host (a port, a slash, the query, the end).
+bool ContainsHostMarker(std::string_view address, const std::string& host, std::string_view path = {}) {
+  if (host.empty()) return false;
+  const std::string marker = host + std::string(path);
+  for (auto at = address.find(marker); at != std::string_view::npos; at = address.find(marker, at + 1)) {
+    const bool starts = at == 0 || !IsHostChar(address[at - 1]);
+    const auto end = at + host.size();
+    const bool ends = end == address.size() || !IsHostChar(address[end]);
+    if (starts && ends) return true;
+  }
+  return false;
 }
 
 bool StartsWithIgnoreAsciiCase(std::string_view text, std::string_view prefix) {
@@ -110,12 +127,12 @@ RoutingResult RouteLoginNavigation(const NavigationRequest& request, const HostS
   if (Contains(address, "mg/s/new_server/")) return {NavigationDecision::kCancel, RoutingRule::kNewServerMarker};
   if (ContainsHostMarker(address, hosts.platform, "/kefu/"))
     return {NavigationDecision::kCancel, RoutingRule::kSupportMarker};
-  if (Contains(address, hosts.payment)) return {NavigationDecision::kCancel, RoutingRule::kPaymentMarker};
+  if (ContainsHostMarker(address, hosts.payment)) return {NavigationDecision::kCancel, RoutingRule::kPaymentMarker};
   if (ContainsHostMarker(address, hosts.platform, "/AboutUs"))
     return {NavigationDecision::kCancel, RoutingRule::kAboutMarker};
   if (ContainsHostMarker(address, hosts.platform, "/index.php?m=mymember&c=forgetPassword"))
     return {NavigationDecision::kCancel, RoutingRule::kPasswordMarker};
-  if (Contains(address, hosts.game)) {
+  if (ContainsHostMarker(address, hosts.game)) {
     const bool game_site = ContainsHostMarker(address, hosts.game, "/wd/");
     return {game_site ? NavigationDecision::kProceed : NavigationDecision::kCancel, RoutingRule::kGameHostMarker};
   }

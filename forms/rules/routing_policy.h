@@ -41,8 +41,10 @@ struct RoutingResult {
   RoutingRule rule;
 };
 
-// Each marker is a plain, case-sensitive substring search over the whole address; the first rule that matches
-// decides. A marker made of an empty host setting matches nothing. The game marker opens a game window only in an
+// Each marker is a case-sensitive search over the whole address, at any position; the first rule that matches
+// decides. A marker made of a host setting matches only where that host stands whole, not inside a longer host name
+// (a game host "example.test" is no marker in "www.example.test"). A marker made of an empty host setting matches
+// nothing. The game marker opens a game window only in an
 // http or https address started by a trusted document (IsTrustedInitiator); otherwise it cancels the navigation.
 RoutingResult RouteLoginNavigation(const NavigationRequest& request, const HostSettings& hosts);
 

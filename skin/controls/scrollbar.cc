@@ -4,6 +4,7 @@
 
 #include "skin/markup/values.h"
 #include "skin/core/part_image.h"
+#include "skin/core/render.h"
 #include "skin/core/window_host.h"
 
 namespace ui {
@@ -408,7 +409,7 @@ void ScrollBar::PaintStatusImage(cairo_t* cr) {
   DrawPart(cr, thumb_, Part::kThumb, thumb);
   // The rail is centred on the thumb at the rail image's own size (held within the thumb).
   Image& rail = rail_.For(GetPartState(Part::kThumb)).empty() ? rail_.normal : rail_.For(GetPartState(Part::kThumb));
-  if (ImageData* data = rail.empty() ? nullptr : rail.Load(GetWindowResourcePath())) {
+  if (ImageData* data = rail.empty() ? nullptr : rail.Load(GetWindowResourcePath(), DeviceScaleOf(cr))) {
     const int w = std::min(data->width(), thumb.width()), h = std::min(data->height(), thumb.height());
     const int l = thumb.left + (thumb.width() - w) / 2, t = thumb.top + (thumb.height() - h) / 2;
     DrawPart(cr, rail_, Part::kThumb, {l, t, l + w, t + h});

@@ -731,7 +731,7 @@ bool Control::PaintFromCache(cairo_t* cr) {
 
 bool Control::DrawImage(cairo_t* cr, Image& image, int alpha) {
   if (image.empty() || alpha <= 0) return false;
-  ImageData* data = image.Load(GetWindowResourcePath());
+  ImageData* data = image.Load(GetWindowResourcePath(), DeviceScaleOf(cr));
   if (!data) return false;
   ui::DrawImage(cr, *data, image.current_frame(), image.attrs(), rect_, alpha);
   if (image.IsPlaying() &&

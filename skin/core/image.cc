@@ -3,6 +3,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "base/gobject_ptr.h"
 #include "skin/core/global_manager.h"
@@ -177,6 +179,65 @@ std::optional<std::shared_ptr<ImageData>> TakePrefetched(const std::string& path
 
 ImageData::~ImageData() {
   for (auto* f : frames_) cairo_surface_destroy(f);
+  for (auto* f : multiplied_) {
+    if (f) cairo_surface_destroy(f);
+  }
+}
+
+cairo_surface_t* ImageData::FrameFor(size_t i, double device_scale) const {
+  cairo_surface_t* source = frame(i);
+  if (!source) return nullptr;
+  const double ratio = device_scale / density_;
+  const int whole = static_cast<int>(std::lround(ratio));
+  if (whole < 2 || whole > kMaxMultiple || std::abs(ratio - whole) > 1e-6) return source;
+  const int w = cairo_image_surface_get_width(source) * whole, h = cairo_image_surface_get_height(source) * whole;
+  if (static_cast<long long>(w) * h > kMaxMultipliedPixels) return source;
+  if (multiple_ != whole) {
+    for (auto*& f : multiplied_) {
+      if (f) cairo_surface_destroy(std::exchange(f, nullptr));
+    }
+    multiplied_.assign(frames_.size(), nullptr);
+    multiple_ = whole;
+  }
+  cairo_surface_t*& copy = multiplied_[i % frames_.size()];
+  if (!copy) {
+    cairo_surface_t* made = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(made);
+      return source;
+    }
+    // Every pixel of the art becomes a block of pixels: the art's own hard edges, at the target's pixels.
+    cairo_t* cr = cairo_create(made);
+    cairo_scale(cr, whole * density_, whole * density_);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_set_device_scale(made, whole * density_, whole * density_);
+    copy = made;
+  }
+  return copy;
+}
+
+std::shared_ptr<ImageData> ImageData::DecodeHighDensity(const std::string& high_density_path, int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  std::shared_ptr<ImageData> data = Decode(high_density_path);
+  if (!data || data->width_ != 2 * width || data->height_ != 2 * height) return nullptr;
+  data->width_ = width;
+  data->height_ = height;
+  data->density_ = 2;
+  for (cairo_surface_t* frame : data->frames_) cairo_surface_set_device_scale(frame, 2, 2);
+  return data;
+}
+
+std::string HighDensityPath(const std::string& path) {
+  const auto name = path.find_last_of("/\\");
+  const auto dot = path.rfind('.');
+  const bool has_extension = dot != std::string::npos && (name == std::string::npos || dot > name + 1);
+  std::string out = path;
+  out.insert(has_extension ? dot : out.size(), "@2x");
+  return out;
 }
 
 std::shared_ptr<ImageData> ImageData::Decode(const std::string& path) {
@@ -220,8 +281,23 @@ std::shared_ptr<ImageData> ImageData::Decode(const std::string& path) {
   return data;
 }
 
-std::shared_ptr<ImageData> ImageCache::Get(const std::string& path) {
+std::shared_ptr<ImageData> ImageCache::Get(const std::string& path, int density) {
   auto& cache = Cache();
+  if (density > 1) {
+    const std::string high = HighDensityPath(path);
+    auto it = cache.find(high);
+    if (it != cache.end()) {
+      if (auto live = it->second.lock()) return live;
+    }
+    int width = 0, height = 0;
+    if (g_file_test(high.c_str(), G_FILE_TEST_IS_REGULAR) &&
+        gdk_pixbuf_get_file_info(path.c_str(), &width, &height) != nullptr) {
+      if (auto data = ImageData::DecodeHighDensity(high, width, height)) {
+        cache[high] = data;
+        return data;
+      }
+    }
+  }
   auto it = cache.find(path);
   if (it != cache.end()) {
     if (auto live = it->second.lock()) return live;
@@ -269,6 +345,7 @@ struct Image::Part {
   bool load_failed = false;
   size_t frame = 0;
   int plays = 0;
+  int density = 1;  // the density `data` was asked for
 };
 
 Image::Image(const Image& other) : part_(other.part_ ? std::make_unique<Part>(*other.part_) : nullptr) {}
@@ -337,21 +414,23 @@ bool Image::AdvanceFrame() {
   return true;
 }
 
-ImageData* Image::Load(const std::string& window_resource_path) {
+ImageData* Image::Load(const std::string& window_resource_path, double device_scale) {
   if (!part_) return nullptr;
   Part& p = *part_;
-  if (p.data) return p.data.get();
-  if (p.load_failed || p.attrs.file.empty()) return nullptr;
+  const int density = device_scale > 1.0 ? 2 : 1;
+  if (p.data && p.density == density) return p.data.get();
+  if (p.attrs.file.empty() || (p.load_failed && p.density == density)) return nullptr;
   const std::string path =
       markup::ResolveImagePath(p.attrs.file, GlobalManager::GetResourcePath(), window_resource_path);
-  p.data = ImageCache::Get(path);
+  p.density = density;
+  p.data = ImageCache::Get(path, density);
   p.load_failed = !p.data;
   return p.data.get();
 }
 
 void DrawImage(cairo_t* cr, const ImageData& data, size_t frame, const ImageAttributes& attrs, const Rect& rect,
                int alpha) {
-  cairo_surface_t* surface = data.frame(frame);
+  cairo_surface_t* surface = data.FrameFor(frame, DeviceScaleOf(cr));
   if (!surface) return;
   const double a = (attrs.fade / 255.0) * (std::clamp(alpha, 0, 255) / 255.0);
   if (a <= 0.0) return;

@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
+#include "skin/core/render.h"
+
 namespace ui {
 
 bool DrawImageInPart(cairo_t* cr, Image& image, const std::string& window_resource_path, const Rect& control_rect,
                      const Rect& part, int alpha) {
   if (image.empty() || alpha <= 0 || part.IsEmpty()) return false;
-  ImageData* data = image.Load(window_resource_path);
+  ImageData* data = image.Load(window_resource_path, DeviceScaleOf(cr));
   if (!data) return false;
   ImageAttributes attrs = image.attrs();
   char items[128];

@@ -85,6 +85,43 @@ TEST(RoutingPolicy, DecidesEveryRowInOrder) {
   }
 }
 
+// A platform whose hosts share one domain: the game on the domain itself, the platform and the payment pages on
+// subdomains of it. Host markers match whole hosts only, so the platform's pages (and frames of other subdomains) are
+// not taken for the game host, while a host marker still counts anywhere in the address.
+TEST(RoutingPolicy, HostMarkersMatchWholeHostsOnly) {
+  forms::HostSettings hosts;
+  hosts.platform = "www.dom.test";
+  hosts.payment = "pay.dom.test";
+  hosts.game = "dom.test";
+  const RouteCase cases[] = {
+      {"https://www.dom.test/game/s/wdAccess/?name=tavq", kProceed, RoutingRule::kNoMarker},
+      {"https://www.dom.test/", kProceed, RoutingRule::kNoMarker},
+      {"https://s3.dom.test/frame.html", kProceed, RoutingRule::kNoMarker},
+      {"https://www.dom.test/wd/", kProceed, RoutingRule::kNoMarker},
+      {"https://xpay.dom.test/order", kProceed, RoutingRule::kNoMarker},
+      {"https://evil-dom.test/", kProceed, RoutingRule::kNoMarker},
+      {"https://dom.test.evil.test/", kProceed, RoutingRule::kNoMarker},
+      {"https://x.test/?back=www.dom.test/wd/", kProceed, RoutingRule::kNoMarker},
+      {"https://dom.test/wd/news", kProceed, RoutingRule::kGameHostMarker},
+      {"https://x.test/?back=dom.test/wd/", kProceed, RoutingRule::kGameHostMarker},
+      {"https://dom.test/other", kCancel, RoutingRule::kGameHostMarker},
+      {"https://dom.test", kCancel, RoutingRule::kGameHostMarker},
+      {"https://DOM.test/", kProceed, RoutingRule::kNoMarker},  // exact case, as every marker
+      {"https://dom.test:8443/other", kCancel, RoutingRule::kGameHostMarker},
+      {"https://user@dom.test/", kCancel, RoutingRule::kGameHostMarker},
+      {"https://x.test/?r=https://dom.test", kCancel, RoutingRule::kGameHostMarker},
+      {"https://dom.test/kefu/", kCancel, RoutingRule::kGameHostMarker},
+      {"https://www.dom.test/kefu/", kCancel, RoutingRule::kSupportMarker},
+      {"https://pay.dom.test/order", kCancel, RoutingRule::kPaymentMarker},
+      {"https://x.test/?return=pay.dom.test", kCancel, RoutingRule::kPaymentMarker},
+  };
+  for (const auto& c : cases) {
+    const auto result = forms::RouteLoginNavigation({c.address}, hosts);
+    EXPECT_EQ(result.decision, c.decision) << c.address;
+    EXPECT_EQ(result.rule, c.rule) << c.address;
+  }
+}
+
 TEST(RoutingPolicy, HostsWithPortsAndEmptySettings) {
   forms::HostSettings hosts;
   hosts.platform = "127.0.0.1:8443";
@@ -95,6 +132,9 @@ TEST(RoutingPolicy, HostsWithPortsAndEmptySettings) {
   EXPECT_EQ(forms::RouteLoginNavigation({"https://127.0.0.1:8443/kefu/"}, hosts).rule, RoutingRule::kSupportMarker);
   EXPECT_EQ(forms::RouteLoginNavigation({"https://127.0.0.2:8443/pay"}, hosts).decision, kCancel);
   EXPECT_EQ(forms::RouteLoginNavigation({"https://127.0.0.3:8443/wd/"}, hosts).decision, kProceed);
+  // A host:port setting stands whole too: not inside a longer address or port.
+  EXPECT_EQ(forms::RouteLoginNavigation({"https://127.0.0.3:84430/x"}, hosts).rule, RoutingRule::kNoMarker);
+  EXPECT_EQ(forms::RouteLoginNavigation({"https://1127.0.0.3:8443/x"}, hosts).rule, RoutingRule::kNoMarker);
   EXPECT_EQ(forms::RouteLoginNavigation({"https://127.0.0.1:8443/game/s/wdAccess/"}, hosts).decision, kProceed);
 
   // An empty host must not turn into a marker that every address contains.

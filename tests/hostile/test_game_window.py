@@ -7,7 +7,6 @@ import os
 import signal
 import subprocess
 import sys
-import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "forms_e2e"))
 import clientrig  # noqa: E402
@@ -130,12 +129,21 @@ class GameWindowTest(SiteTest):
         self.close(client)
 
     def kill_the_page_in_full_screen(self):
-        """A game in full screen whose web process is killed: (client, game window) once the page is loaded again."""
+        """A game in full screen whose web process is killed: (client, game window) once the page is loaded again.
+
+        Only the game's own web processes are killed. The login page's would be loaded again too, and this login
+        page opens the game on every load: a second game window would come up over the first one and take the
+        clicks meant for it."""
         client = self.start("controls")
+        self.wait_report("ready", "login")
+        # The page opens its game seconds after it reported: every web process now is the login view's.
+        login_processes = set(client.web_processes())
         game, _ = self.open_game(client)
         self.page_to_full_screen(client, game)
         self.mark_now()
-        for pid in client.web_processes():
+        game_processes = set(client.web_processes()) - login_processes
+        self.assertTrue(game_processes, "the game has no web process of its own")
+        for pid in game_processes:
             os.kill(pid, signal.SIGKILL)
         self.wait_state(game, maximized, "after the web process ended")
         self.wait_report("game", "ready", timeout=60)  # the page is loaded again
@@ -146,10 +154,10 @@ class GameWindowTest(SiteTest):
         client, _ = self.kill_the_page_in_full_screen()
         self.close(client)
 
-    @unittest.skip("now and then the new page believes it is full screen while its window stays maximized")
     def test_the_page_loaded_again_after_its_web_process_was_killed_goes_full_screen(self):
         client, game = self.kill_the_page_in_full_screen()
         self.page_to_full_screen(client, game)
+        self.assertEqual(client.windows("Game_client"), [game], "one game window, the killed page's")
         self.close(client)
 
     def test_zoom_keys_and_the_wheel_change_the_viewport_and_the_level_is_back_after_a_restart(self):

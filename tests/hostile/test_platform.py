@@ -121,13 +121,10 @@ class PlatformTest(SiteTest):
                                     % e.stderr.decode(errors="replace"))
         cls.go = False
         cls.stall = threading.Event()
-        # The game's domain is served on the site's second port: the routing's markers look for the game host as
-        # text, and "quellvarn.test:<port>" would be found in "www.quellvarn.test:<port>/...". Frames of the game's
-        # domain in the login view are on its "/wd/" paths, the game site's pages the login view may show.
-        game_port = cls.site.foreign_port
-        cls.game_port = game_port
-        at = lambda host, path: "https://%s:%d%s" % (host, game_port if host.endswith(DOMAIN) and host != PLATFORM
-                                                     and host != PAY else port, path)
+        # Every host on one port, as a real platform has them: the game host "quellvarn.test" is no marker in
+        # "www.quellvarn.test:<port>/..." nor in a frame of "s3.quellvarn.test".
+        cls.game_port = port
+        at = lambda host, path: "https://%s:%d%s" % (host, port, path)
         game_address = at(GAME, "/play?m=game|Named|Hosts")
         variables = "const GAME_ADDRESS = %r;\n" % game_address
         cls.site.pages = {
