@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "skin/core/image.h"
-#include "tests/skin/skin_fixture.h"
+#include "tests/support/skin_test.h"
 
 namespace ui {
 namespace {
@@ -100,7 +100,7 @@ struct Sample {
   uint32_t argb;  // premultiplied, as Cairo keeps it
 };
 
-class ScaledImageTest : public test::SkinTest {
+class ScaledImageTest : public qvtest::SkinTest {
  protected:
   static void FillArgb(cairo_t* cr, double x, double y, double w, double h, uint32_t argb) {
     cairo_set_source_rgb(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0);

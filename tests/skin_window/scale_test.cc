@@ -207,25 +207,20 @@ class DoubleScaleTest : public ::testing::Test {
   void TearDown() override { ui::WindowImplBase::SetConfiguredScale(0); }
 
   TestWindow* Open(const std::string& skin, const Rect& pos, const Rect& native) {
-    auto* w = new TestWindow(skin, std::make_shared<WindowRecord>());
-    if (!w->Create(nullptr, "Double")) {
-      delete w;
-      ADD_FAILURE() << "creation failed";
-      return nullptr;
+    TestWindow* w = OpenTestWindow(skin, std::make_shared<WindowRecord>(), pos, [&](TestWindow& opened) {
+      return ScreenRect(opened) == native;
+    }, "Double");
+    if (w) {
+      EXPECT_EQ(ScreenRect(*w), native) << ScreenRect(*w).left << "," << ScreenRect(*w).top << " "
+                                        << ScreenRect(*w).width() << "x" << ScreenRect(*w).height();
     }
-    w->SetPos(pos);
-    w->ShowWindow(true, true);
-    EXPECT_TRUE(WaitFor([&]() { return w->IsWindowVisible() && ScreenRect(*w) == native; }))
-        << ScreenRect(*w).left << "," << ScreenRect(*w).top << " " << ScreenRect(*w).width() << "x"
-        << ScreenRect(*w).height();
-    Pump(milliseconds(300));
     return w;
   }
 
   static void CloseAndWait(ui::WindowImplBase* w) {
     auto alive = w->GetWeakFlag();
     w->Close();
-    WaitFor([&]() { return alive.expired(); });
+    EXPECT_TRUE(PumpUntil([&]() { return alive.expired(); }, kPumpTimeout, "the window gone"));
   }
 
   SkinFolder skins_;
@@ -266,10 +261,10 @@ TEST_F(DoubleScaleTest, ToastsAreTwiceTheirSkinSizeCentredOverTheirOwner) {
     ASSERT_TRUE(toast);
     // 120x40 skin pixels centred over the owner's middle.
     const Rect expected{800 - 120, 500 - 40, 800 + 120, 500 + 40};
-    EXPECT_TRUE(WaitFor([&]() { return toast->IsWindowVisible() && ScreenRect(*toast) == expected; }))
+    EXPECT_TRUE(PumpUntil([&]() { return toast->IsWindowVisible() && ScreenRect(*toast) == expected; }))
         << ScreenRect(*toast).left << "," << ScreenRect(*toast).top << " " << ScreenRect(*toast).width() << "x"
         << ScreenRect(*toast).height();
-    Pump(milliseconds(300));
+    PumpFor(milliseconds(300));
     EXPECT_EQ(ScreenRow(*toast, 1, 0, 6), Repeat({{kFrame, 6}}));
     EXPECT_EQ(ScreenRow(*toast, 40, 0, 6), Repeat({{kFrame, 2}, {kFill, 4}}));
     EXPECT_EQ(ScreenRow(*toast, 40, 234, 240), Repeat({{kFill, 4}, {kFrame, 2}}));
@@ -296,10 +291,10 @@ TEST_F(DoubleScaleTest, ACombosDropDownIsTwiceItsSkinSizeRightBelowTheCombo) {
     ASSERT_TRUE(drop);
     // The combo's width, 60 skin pixels high, its top at the combo's bottom.
     const Rect expected{200 + 2 * c.left, 200 + 2 * c.bottom, 200 + 2 * c.right, 200 + 2 * c.bottom + 120};
-    EXPECT_TRUE(WaitFor([&]() { return drop->IsWindowVisible() && ScreenRect(*drop) == expected; }))
+    EXPECT_TRUE(PumpUntil([&]() { return drop->IsWindowVisible() && ScreenRect(*drop) == expected; }))
         << ScreenRect(*drop).left << "," << ScreenRect(*drop).top << " " << ScreenRect(*drop).width() << "x"
         << ScreenRect(*drop).height() << " for the combo at " << c.left << "," << c.top;
-    Pump(milliseconds(300));
+    PumpFor(milliseconds(300));
     const int width = expected.width();
     EXPECT_EQ(ScreenRow(*drop, 1, 0, 6), Repeat({{kFrame, 6}}));
     EXPECT_EQ(ScreenRow(*drop, 110, 0, 6), Repeat({{kFrame, 2}, {kFill, 4}}));
