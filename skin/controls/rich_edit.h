@@ -184,7 +184,7 @@ class RichEdit : public Box {
   static void SetNativeMaker(RichEditNativeMaker maker);
 
  protected:
-  void OnAttributeApplied(std::string_view name) override;
+  void OnAttributeApplied(AttributeEffect effect) override;
   void PaintStatusImage(cairo_t* cr) override;
   void PaintText(cairo_t* cr) override;
 

@@ -7,7 +7,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <type_traits>
 
+#include "skin/core/attribute_table.h"
 #include "skin/core/display_scale.h"
 #include "skin/core/window_settings.h"
 #include "skin/markup/geometry.h"
@@ -46,9 +49,12 @@ class WindowHost {
   // ---- Skin hooks with defaults (the builder calls them) ----
   // Whether the window has its native window yet; the "Window" root's attributes are applied only then.
   virtual bool HasNativeWindow() const { return GetNativeContainer() != nullptr; }
-  // Called right after each attribute of the "Window" root took effect in skin_state().settings, so that the
-  // window can act at once (resize on "size" while it has no root, set the title on "textid").
-  virtual void OnWindowAttributeApplied(const std::string& name) { (void)name; }
+  // Called right after each attribute of the "Window" root took effect in skin_state().settings, with its entry's
+  // effects, so that the window can act at once (resize on "size" while it has no root, set the title on "textid").
+  virtual void OnWindowAttributeApplied(std::string_view name, AttributeEffect effect) {
+    (void)name;
+    (void)effect;
+  }
   // The work area of the monitor that holds the window (for "heightpercent"); empty when unknown.
   virtual Rect GetWorkArea() const { return Rect{}; }
   // The window's display scale: native children are placed on the native container at skin positions times its
@@ -62,5 +68,13 @@ class WindowHost {
  private:
   WindowSkinState skin_state_;
 };
+
+// The "Window" root's attribute entries name members of the window's settings.
+inline WindowSettings& AttributeObject(WindowHost& window, std::type_identity<WindowSettings>) {
+  return window.skin_state().settings;
+}
+inline const WindowSettings& AttributeObject(const WindowHost& window, std::type_identity<WindowSettings>) {
+  return window.skin_state().settings;
+}
 
 }  // namespace ui

@@ -324,17 +324,12 @@ void WindowImplBase::AttachRoot(std::unique_ptr<Control> root) {
   NeedLayout();
 }
 
-void WindowImplBase::OnWindowAttributeApplied(const std::string& name) {
+void WindowImplBase::OnWindowAttributeApplied(std::string_view, AttributeEffect effect) {
   if (!window_) return;
-  if (name == "size" || name == "heightpercent") {
-    if (!root_) ResizeToInitialSize();
-  } else if (name == "textid") {
-    SetWindowText(GetSettings().title);
-  } else if (name == "mininfo" || name == "maxinfo") {
-    ApplyGeometryHints();
-  } else if (name == "roundcorner" || name == "shadowattached" || name == "shadowcorner") {
-    ApplyShape();
-  }
+  if (HasEffect(effect, AttributeEffect::kWindowSize) && !root_) ResizeToInitialSize();
+  if (HasEffect(effect, AttributeEffect::kWindowTitle)) SetWindowText(GetSettings().title);
+  if (HasEffect(effect, AttributeEffect::kWindowSizeLimits)) ApplyGeometryHints();
+  if (HasEffect(effect, AttributeEffect::kWindowShape)) ApplyShape();
 }
 
 Rect WindowImplBase::GetWorkArea() const {
