@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "base/thread_manager.h"
-#include "skin/core/global_manager.h"
 #include "skin/controls/label.h"
 #include "skin/controls/list_box.h"
-#include "skin/markup/values.h"
+#include "skin/core/global_manager.h"
 #include "skin/core/tree_dump.h"
+#include "skin/core/window_host.h"
+#include "skin/markup/values.h"
 
 namespace ui {
 
@@ -21,9 +22,6 @@ const LabelTemplate<Box>* BoxLabel(const Control* c) { return dynamic_cast<const
 const LabelTemplate<Control>* PlainLabel(const Control* c) { return dynamic_cast<const LabelTemplate<Control>*>(c); }
 
 int ClampToRange(int v, int low, int high) { return high < low ? low : std::clamp(v, low, high); }
-
-// Set by the window layer: combos open their lists only in windows that have a native window.
-ComboDropDownMaker g_drop_down_maker = nullptr;
 
 }  // namespace
 
@@ -229,9 +227,9 @@ void Combo::PaintText(cairo_t* cr) {
 }
 
 bool Combo::ShowDropDown() {
-  if (drop_ || !list_holder_ || !window_ || !IsVisible() || !IsEnabled() || !g_drop_down_maker) return false;
+  if (drop_ || !list_holder_ || !window_ || !IsVisible() || !IsEnabled()) return false;
   std::unique_ptr<Control> list = std::move(list_holder_);
-  ComboDropDown* drop = g_drop_down_maker(*this, list);
+  ComboDropDown* drop = window_->OpenDropDown(*this, list);
   if (!drop) {
     if (list) TakeBackList(std::move(list));
     return false;
@@ -264,7 +262,5 @@ void Combo::PostClose() {
 }
 
 ComboDropDown* Combo::GetDropDown() const { return drop_.get(); }
-
-void Combo::SetDropDownMaker(ComboDropDownMaker maker) { g_drop_down_maker = maker; }
 
 }  // namespace ui

@@ -75,9 +75,6 @@ std::string MaskEditText(std::string_view text) {
 
 namespace {
 
-// Set by the window layer: edits get a native widget only in windows that have a native window.
-RichEditNativeMaker g_native_maker = nullptr;
-
 bool IsReturnKey(unsigned keyval) {
   return keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter;
 }
@@ -111,7 +108,7 @@ void RichEdit::UpdateNative() {
   native_.reset();
   native_shown_ = false;
   if (!container) return;
-  native_ = g_native_maker ? g_native_maker(*this, container, multiline) : nullptr;
+  native_ = window_->MakeNativeEdit(*this, multiline);
   if (!native_) return;
   programmatic_ = true;
   native_->SetText(text_);
@@ -473,8 +470,6 @@ void RichEdit::OnNativeFocusIn() {
 void RichEdit::GrabNativeFocus() {
   if (native_ && !native_->HasFocus()) native_->GrabFocus();
 }
-
-void RichEdit::SetNativeMaker(RichEditNativeMaker maker) { g_native_maker = maker; }
 
 void RichEdit::HandleEvent(EventArgs& event) {
   switch (event.type) {

@@ -6,12 +6,14 @@
 // headlessly.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 #include "skin/core/attribute_table.h"
 #include "skin/core/display_scale.h"
+#include "skin/core/native_parts.h"
 #include "skin/core/window_settings.h"
 #include "skin/markup/geometry.h"
 
@@ -19,7 +21,9 @@ typedef struct _GtkWidget GtkWidget;
 
 namespace ui {
 
+class Combo;
 class Control;
+class RichEdit;
 
 class WindowHost {
  public:
@@ -57,6 +61,20 @@ class WindowHost {
   }
   // The work area of the monitor that holds the window (for "heightpercent"); empty when unknown.
   virtual Rect GetWorkArea() const { return Rect{}; }
+  // ---- Native parts of controls; hosts without a native window make none ----
+  // Opens a drop-down window for `combo` that holds `list`, placed below (or above) the combo on its screen; nullptr
+  // when it cannot be made, with the list left in `list`.
+  virtual ComboDropDown* OpenDropDown(Combo& combo, std::unique_ptr<Control>& list) {
+    (void)combo;
+    (void)list;
+    return nullptr;
+  }
+  // Makes the native widget of `edit` on GetNativeContainer(); nullptr leaves the edit to type and draw itself.
+  virtual std::unique_ptr<RichEditNative> MakeNativeEdit(RichEdit& edit, bool multiline) {
+    (void)edit;
+    (void)multiline;
+    return nullptr;
+  }
   // The window's display scale: native children are placed on the native container at skin positions times its
   // kit() factor.
   virtual DisplayScale GetDisplayScale() const { return {}; }

@@ -110,11 +110,15 @@ struct WindowImplBase::Signals {
   }
 };
 
-WindowImplBase::WindowImplBase() {
-  LiveWindows().push_back(this);
-  // Combos of the kit open their lists in windows of this layer.
-  Combo::SetDropDownMaker(&OpenComboDropDown);
-  RichEdit::SetNativeMaker(&MakeRichEditNative);
+WindowImplBase::WindowImplBase() { LiveWindows().push_back(this); }
+
+ComboDropDown* WindowImplBase::OpenDropDown(Combo& combo, std::unique_ptr<Control>& list) {
+  return OpenComboDropDown(combo, list);
+}
+
+std::unique_ptr<RichEditNative> WindowImplBase::MakeNativeEdit(RichEdit& edit, bool multiline) {
+  GtkWidget* container = GetNativeContainer();
+  return container ? MakeRichEditNative(edit, container, multiline) : nullptr;
 }
 
 WindowImplBase::~WindowImplBase() {
