@@ -12,7 +12,7 @@
 //   EnumEntry<&Control::cursor_, kCursorNames>("cursortype")
 //
 // A setter is a data member or a member function taking the value; a getter a data member or a const member
-// function. An entry of a data member reads it back unless given kWriteOnly. A value that does not parse (a rect
+// function. An entry of a data member reads it back. A value that does not parse (a rect
 // with a missing number, a word not in an enum's names) leaves the setting as it was.
 #pragma once
 
@@ -127,10 +127,6 @@ class AttributeTable {
 
 // ---- Entry helpers ----
 
-// Given as the getter of a data member's entry that is not read back.
-struct WriteOnly {};
-inline constexpr WriteOnly kWriteOnly{};
-
 // The names of an enum's values for EnumEntry; the first is reported for a value missing from the list.
 template <class E>
 using EnumNames = std::pair<std::string_view, E>;
@@ -188,9 +184,7 @@ decltype(auto) Read(const Target& target, A... args) {
 // The getter an entry uses: the one given, else the data member it sets; nullptr for none.
 template <auto Set, auto Get>
 constexpr auto Getter() {
-  if constexpr (std::is_same_v<std::remove_cv_t<decltype(Get)>, WriteOnly>) {
-    return nullptr;
-  } else if constexpr (std::is_null_pointer_v<decltype(Get)> && std::is_member_object_pointer_v<decltype(Set)>) {
+  if constexpr (std::is_null_pointer_v<decltype(Get)> && std::is_member_object_pointer_v<decltype(Set)>) {
     return Set;
   } else {
     return Get;
