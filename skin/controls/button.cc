@@ -78,52 +78,25 @@ template class ButtonTemplate<Box>;
 template <typename Base>
 const AttributeTable& CheckBoxTemplate<Base>::Attributes() {
   using K = CheckBoxTemplate<Base>;
+  using enum AttributeEffect;
+  using enum ControlState;
   static constexpr AttributeEntry kEntries[] = {
-      {"selected", [](Control& c, std::string_view v) { static_cast<K&>(c).Selected(markup::ParseBool(v), true); },
-       [](const Control& c) { return std::string(static_cast<const K&>(c).selected_ ? "true" : "false"); }},
-      {"selecteddisabledcolor",
-       [](Control& c, std::string_view v) { static_cast<K&>(c).SetSelectedStateColor(ControlState::kDisabled, ColorName(v)); }},
-      {"selecteddisabledimage",
-       [](Control& c, std::string_view v) { static_cast<K&>(c).SetSelectedStateImage(ControlState::kDisabled, std::string(v)); }},
-      {"selectedforedisabledimage",
-       [](Control& c, std::string_view v) {
-         auto& k = static_cast<K&>(c);
-         k.selected_fore_images_.Make().For(ControlState::kDisabled).SetDescriptor(std::string(v));
-         k.Invalidate();
-       }},
-      {"selectedforehotimage",
-       [](Control& c, std::string_view v) {
-         auto& k = static_cast<K&>(c);
-         k.selected_fore_images_.Make().For(ControlState::kHot).SetDescriptor(std::string(v));
-         k.Invalidate();
-       }},
-      {"selectedforenormalimage",
-       [](Control& c, std::string_view v) {
-         auto& k = static_cast<K&>(c);
-         k.selected_fore_images_.Make().For(ControlState::kNormal).SetDescriptor(std::string(v));
-         k.Invalidate();
-       }},
-      {"selectedforepushedimage",
-       [](Control& c, std::string_view v) {
-         auto& k = static_cast<K&>(c);
-         k.selected_fore_images_.Make().For(ControlState::kPushed).SetDescriptor(std::string(v));
-         k.Invalidate();
-       }},
-      {"selectedhotcolor",
-       [](Control& c, std::string_view v) { static_cast<K&>(c).SetSelectedStateColor(ControlState::kHot, ColorName(v)); }},
-      {"selectedhotimage",
-       [](Control& c, std::string_view v) { static_cast<K&>(c).SetSelectedStateImage(ControlState::kHot, std::string(v)); }},
-      {"selectednormalcolor",
-       [](Control& c, std::string_view v) { static_cast<K&>(c).SetSelectedStateColor(ControlState::kNormal, ColorName(v)); }},
-      {"selectednormalimage",
-       [](Control& c, std::string_view v) { static_cast<K&>(c).SetSelectedStateImage(ControlState::kNormal, std::string(v)); }},
-      {"selectedpushedcolor",
-       [](Control& c, std::string_view v) { static_cast<K&>(c).SetSelectedStateColor(ControlState::kPushed, ColorName(v)); }},
-      {"selectedpushedimage",
-       [](Control& c, std::string_view v) { static_cast<K&>(c).SetSelectedStateImage(ControlState::kPushed, std::string(v)); }},
-      {"selectedtextcolor",
-       [](Control& c, std::string_view v) { static_cast<K&>(c).SetSelectedTextColor(ColorName(v)); },
-       [](const Control& c) { return static_cast<const K&>(c).selected_text_color_; }},
+      Entry<K>(
+          "selected", [](K& k, std::string_view v) { k.Selected(markup::ParseBool(v), true); },
+          [](const K& k) { return attribute_detail::Text(k.selected_); }),
+      StateEntry<&K::SetSelectedStateColor, kDisabled>("selecteddisabledcolor"),
+      StateEntry<&K::SetSelectedStateImage, kDisabled>("selecteddisabledimage"),
+      StateEntry<&K::selected_fore_images_, kDisabled>("selectedforedisabledimage", kRepaint),
+      StateEntry<&K::selected_fore_images_, kHot>("selectedforehotimage", kRepaint),
+      StateEntry<&K::selected_fore_images_, kNormal>("selectedforenormalimage", kRepaint),
+      StateEntry<&K::selected_fore_images_, kPushed>("selectedforepushedimage", kRepaint),
+      StateEntry<&K::SetSelectedStateColor, kHot>("selectedhotcolor"),
+      StateEntry<&K::SetSelectedStateImage, kHot>("selectedhotimage"),
+      StateEntry<&K::SetSelectedStateColor, kNormal>("selectednormalcolor"),
+      StateEntry<&K::SetSelectedStateImage, kNormal>("selectednormalimage"),
+      StateEntry<&K::SetSelectedStateColor, kPushed>("selectedpushedcolor"),
+      StateEntry<&K::SetSelectedStateImage, kPushed>("selectedpushedimage"),
+      ColorEntry<&K::SetSelectedTextColor, &K::selected_text_color_>("selectedtextcolor"),
   };
   static_assert(IsSortedByName(kEntries));
   static const AttributeTable kTable(kEntries, &ButtonTemplate<Base>::Attributes());
@@ -219,9 +192,9 @@ template <typename Base>
 const AttributeTable& OptionTemplate<Base>::Attributes() {
   using O = OptionTemplate<Base>;
   static constexpr AttributeEntry kEntries[] = {
-      {"group", [](Control& c, std::string_view v) { static_cast<O&>(c).SetGroup(std::string(v)); },
-       [](const Control& c) { return static_cast<const O&>(c).group_; }},
+      TextEntry<&O::SetGroup, &O::group_>("group"),
   };
+  static_assert(IsSortedByName(kEntries));
   static const AttributeTable kTable(kEntries, &CheckBoxTemplate<Base>::Attributes());
   return kTable;
 }

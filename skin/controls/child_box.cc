@@ -43,15 +43,8 @@ std::string TextOf(const std::string& reference) {
 }  // namespace
 
 const AttributeTable& ChildBox::Attributes() {
-  using namespace markup;
   static constexpr AttributeEntry kEntries[] = {
-      {"xmlfile", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ChildBox&>(c);
-         x.SetChildXmlFile(std::string(v));
-       }, [](const Control& c) {
-         const auto& x = static_cast<const ChildBox&>(c);
-         return x.GetChildXmlFile();
-       }},
+      TextEntry<&ChildBox::SetChildXmlFile, &ChildBox::GetChildXmlFile>("xmlfile"),
   };
   static_assert(IsSortedByName(kEntries));
   static const AttributeTable kTable(kEntries, &Box::Attributes());

@@ -16,55 +16,28 @@ CircleProgress::CircleProgress() = default;
 CircleProgress::~CircleProgress() = default;
 
 const AttributeTable& CircleProgress::Attributes() {
-  using namespace markup;
+  using enum AttributeEffect;
+  using P = CircleProgress;
+  // Colours are resolved through the colour table when set.
+  static constexpr auto kColor = [](std::string_view v) {
+    return GlobalManager::GetTextColor(TrimLeadingSpace(std::string(v)));
+  };
   static constexpr AttributeEntry kEntries[] = {
-      {"bgcolor", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<CircleProgress&>(c);
-         x.bg_color_ = GlobalManager::GetTextColor(TrimLeadingSpace(std::string(v)));
-         x.Invalidate();
-       }},
-      {"circlewidth", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<CircleProgress&>(c);
-         x.circle_width_ = std::clamp(ParseInt(v), 0, kMaxSkinLength);
-         x.Invalidate();
-       }, [](const Control& c) {
-         const auto& x = static_cast<const CircleProgress&>(c);
-         return std::to_string(x.circle_width_);
-       }},
-      {"circular", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<CircleProgress&>(c);
-         x.circular_ = ParseBool(v);
-         x.Invalidate();
-       }, [](const Control& c) {
-         const auto& x = static_cast<const CircleProgress&>(c);
-         return std::string(x.circular_ ? "true" : "false");
-       }},
-      {"clockwise", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<CircleProgress&>(c);
-         x.clockwise_ = ParseBool(v);
-         x.Invalidate();
-       }, [](const Control& c) {
-         const auto& x = static_cast<const CircleProgress&>(c);
-         return std::string(x.clockwise_ ? "true" : "false");
-       }},
-      {"fgcolor", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<CircleProgress&>(c);
-         x.fg_color_ = GlobalManager::GetTextColor(TrimLeadingSpace(std::string(v)));
-         x.Invalidate();
-       }},
-      {"gradientcolor", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<CircleProgress&>(c);
-         x.gradient_color_ = GlobalManager::GetTextColor(TrimLeadingSpace(std::string(v)));
-         x.Invalidate();
-         x.has_gradient_ = true;
-       }},
-      {"indicator", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<CircleProgress&>(c);
-         x.SetIndicator(std::string(v));
-       }, [](const Control& c) {
-         const auto& x = static_cast<const CircleProgress&>(c);
-         return x.indicator_path_;
-       }},
+      Entry<P>(
+          "bgcolor", [](P& p, std::string_view v) { p.bg_color_ = kColor(v); }, nullptr, kRepaint),
+      ClampedIntEntry<&P::circle_width_, 0, kMaxSkinLength>("circlewidth", kRepaint),
+      BoolEntry<&P::circular_>("circular", kRepaint),
+      BoolEntry<&P::clockwise_>("clockwise", kRepaint),
+      Entry<P>(
+          "fgcolor", [](P& p, std::string_view v) { p.fg_color_ = kColor(v); }, nullptr, kRepaint),
+      Entry<P>(
+          "gradientcolor",
+          [](P& p, std::string_view v) {
+            p.gradient_color_ = kColor(v);
+            p.has_gradient_ = true;
+          },
+          nullptr, kRepaint),
+      TextEntry<&P::SetIndicator, &P::indicator_path_>("indicator"),
   };
   static_assert(IsSortedByName(kEntries));
   static const AttributeTable kTable(kEntries, &Progress::Attributes());

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "base/thread_manager.h"
-#include "skin/core/global_manager.h"
 #include "skin/controls/label.h"
 #include "skin/controls/list_box.h"
-#include "skin/markup/values.h"
+#include "skin/core/global_manager.h"
 #include "skin/core/tree_dump.h"
+#include "skin/core/window_host.h"
+#include "skin/markup/values.h"
 
 namespace ui {
 
@@ -21,9 +22,6 @@ const LabelTemplate<Box>* BoxLabel(const Control* c) { return dynamic_cast<const
 const LabelTemplate<Control>* PlainLabel(const Control* c) { return dynamic_cast<const LabelTemplate<Control>*>(c); }
 
 int ClampToRange(int v, int low, int high) { return high < low ? low : std::clamp(v, low, high); }
-
-// Set by the window layer: combos open their lists only in windows that have a native window.
-ComboDropDownMaker g_drop_down_maker = nullptr;
 
 }  // namespace
 
@@ -70,46 +68,24 @@ Combo::Combo() : list_holder_(std::make_unique<VListBox>()), list_(list_holder_.
 Combo::~Combo() { CloseDropDown(); }
 
 const AttributeTable& Combo::Attributes() {
-  using namespace markup;
+  using K = Combo;
   static constexpr AttributeEntry kEntries[] = {
-      {"cursel", nullptr, [](const Control& c) {
-         const auto& x = static_cast<const Combo&>(c);
-         return std::to_string(x.GetCurSel());
-       }, true, AttributeKind::kRaw},
-      {"dropbox", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<Combo&>(c);
-         x.drop_attributes_ = v;
-         x.list_->ApplyAttributeList(v);
-       }, [](const Control& c) {
-         const auto& x = static_cast<const Combo&>(c);
-         return x.drop_attributes_;
-       }},
-      {"dropboxsize", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<Combo&>(c);
-         if (auto size = ParseSize(v)) x.SetDropBoxSize(*size);
-       }, [](const Control& c) {
-         const auto& x = static_cast<const Combo&>(c);
-         return std::to_string(x.drop_size_.cx) + "," + std::to_string(x.drop_size_.cy);
-       }},
-      {"dropdown", nullptr, [](const Control& c) {
-         const auto& x = static_cast<const Combo&>(c);
-         return std::string(x.IsDropDownOpen() ? "true" : "false");
-       }, true, AttributeKind::kRaw},
-      {"popuptop", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<Combo&>(c);
-         x.popup_top_ = ParseBool(v);
-       }, [](const Control& c) {
-         const auto& x = static_cast<const Combo&>(c);
-         return std::string(x.popup_top_ ? "true" : "false");
-       }},
-      {"selectedtext", nullptr, [](const Control& c) {
-         const auto& x = static_cast<const Combo&>(c);
-         return x.GetText();
-       }, true},
-      {"vscrollbar", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<Combo&>(c);
-         (void)x, (void)v;  // taken by the combo and ignored: the list's bars come from "dropbox"
-       }},
+      ReportEntry<K>(
+          "cursel", [](const K& k) { return std::to_string(k.GetCurSel()); }, AttributeKind::kRaw),
+      Entry<K>(
+          "dropbox",
+          [](K& k, std::string_view v) {
+            k.drop_attributes_ = v;
+            k.list_->ApplyAttributeList(v);
+          },
+          [](const K& k) { return k.drop_attributes_; }),
+      SizeEntry<&K::SetDropBoxSize, &K::drop_size_>("dropboxsize"),
+      ReportEntry<K>(
+          "dropdown", [](const K& k) { return attribute_detail::Text(k.IsDropDownOpen()); }, AttributeKind::kRaw),
+      BoolEntry<&K::popup_top_>("popuptop"),
+      ReportEntry<K>("selectedtext", [](const K& k) { return k.GetText(); }),
+      // Taken by the combo and ignored: the list's bars come from "dropbox".
+      Entry<K>("vscrollbar", [](K&, std::string_view) {}),
   };
   static_assert(IsSortedByName(kEntries));
   static const AttributeTable kTable(kEntries, &Box::Attributes());
@@ -251,9 +227,9 @@ void Combo::PaintText(cairo_t* cr) {
 }
 
 bool Combo::ShowDropDown() {
-  if (drop_ || !list_holder_ || !window_ || !IsVisible() || !IsEnabled() || !g_drop_down_maker) return false;
+  if (drop_ || !list_holder_ || !window_ || !IsVisible() || !IsEnabled()) return false;
   std::unique_ptr<Control> list = std::move(list_holder_);
-  ComboDropDown* drop = g_drop_down_maker(*this, list);
+  ComboDropDown* drop = window_->OpenDropDown(*this, list);
   if (!drop) {
     if (list) TakeBackList(std::move(list));
     return false;
@@ -286,7 +262,5 @@ void Combo::PostClose() {
 }
 
 ComboDropDown* Combo::GetDropDown() const { return drop_.get(); }
-
-void Combo::SetDropDownMaker(ComboDropDownMaker maker) { g_drop_down_maker = maker; }
 
 }  // namespace ui

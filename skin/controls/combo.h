@@ -8,28 +8,12 @@
 
 #include "base/weak_ptr.h"
 #include "skin/core/box.h"
+#include "skin/core/native_parts.h"
 
 namespace ui {
 
 class Combo;
 class VListBox;
-
-// The native window an open drop-down list lives in. The window layer makes it (Combo::SetDropDownMaker) and
-// deletes it after its native window has gone.
-class ComboDropDown {
- public:
-  virtual ~ComboDropDown() = default;
-  // The list, taken back out of the window; nullptr when the window no longer holds it.
-  virtual std::unique_ptr<Control> TakeList() = 0;
-  // Takes the window down.
-  virtual void Dismiss() = 0;
-  // Reads null once the window object is deleted.
-  virtual base::WeakPtr<ComboDropDown> GetWeakPtr() = 0;
-};
-
-// Opens a drop-down window for `combo` that holds `list`, placed below (or above) the combo on its screen; nullptr
-// when it cannot be made, with the list left in `list`.
-using ComboDropDownMaker = ComboDropDown* (*)(Combo& combo, std::unique_ptr<Control>& list);
 
 // Default height of the drop-down list; a width of 0 means the combo's width.
 constexpr int kDefaultDropBoxHeight = 150;
@@ -88,17 +72,13 @@ class Combo : public Box {
   bool IsDropDownOpen() const { return static_cast<bool>(drop_); }
   // The open drop-down window, or nullptr.
   ComboDropDown* GetDropDown() const;
-  // The window layer's maker of drop-down windows; without one no list opens.
-  static void SetDropDownMaker(ComboDropDownMaker maker);
+  // The list comes back from the drop-down window (closed, or its native window went away).
+  void TakeBackList(std::unique_ptr<Control> list);
 
  protected:
   void PaintText(cairo_t* cr) override;
 
  private:
-  friend class ComboDropRoot;
-  friend class ComboDropWindow;
-  // The list comes back from the drop-down window (closed, or its native window went away).
-  void TakeBackList(std::unique_ptr<Control> list);
   void OnEntrySelected();
   void PostClose();
 

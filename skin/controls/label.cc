@@ -50,64 +50,35 @@ LabelTemplate<Base>::LabelTemplate() {
 
 template <typename Base>
 const AttributeTable& LabelTemplate<Base>::Attributes() {
-  using namespace markup;
   using L = LabelTemplate<Base>;
+  using enum AttributeEffect;
+  using enum ControlState;
   static constexpr AttributeEntry kEntries[] = {
-      {"align", [](Control& c, std::string_view v) {
-         auto& l = static_cast<L&>(c);
-         l.SetTextStyle(ApplyAlignWords(l.text_style_, std::string(v)));
-       }},
-      {"disabledtextcolor",
-       [](Control& c, std::string_view v) {
-         auto& l = static_cast<L&>(c);
-         l.SetStateTextColor(ControlState::kDisabled, ColorName(v));
-         l.disabled_text_color_set_ = true;
-       },
-       [](const Control& c) { return static_cast<const L&>(c).GetStateTextColor(ControlState::kDisabled); }},
-      {"endellipsis",
-       [](Control& c, std::string_view v) {
-         auto& l = static_cast<L&>(c);
-         l.end_ellipsis_ = ParseBool(v);
-         l.Invalidate();
-       },
-       [](const Control& c) { return std::string(static_cast<const L&>(c).end_ellipsis_ ? "true" : "false"); }},
-      {"font", [](Control& c, std::string_view v) { static_cast<L&>(c).SetFont(std::string(v)); },
-       [](const Control& c) { return static_cast<const L&>(c).font_; }},
-      {"hottextcolor",
-       [](Control& c, std::string_view v) {
-         auto& l = static_cast<L&>(c);
-         l.SetStateTextColor(ControlState::kHot, ColorName(v));
-         l.fade_hot_ = true;
-       },
-       [](const Control& c) { return static_cast<const L&>(c).GetStateTextColor(ControlState::kHot); }},
-      {"linelimit",
-       [](Control& c, std::string_view v) {
-         auto& l = static_cast<L&>(c);
-         l.line_limit_ = ParseBool(v);
-         l.Invalidate();
-       },
-       [](const Control& c) { return std::string(static_cast<const L&>(c).line_limit_ ? "true" : "false"); }},
-      {"normaltextcolor",
-       [](Control& c, std::string_view v) { static_cast<L&>(c).SetStateTextColor(ControlState::kNormal, ColorName(v)); },
-       [](const Control& c) { return static_cast<const L&>(c).GetStateTextColor(ControlState::kNormal); }},
-      {"pushedtextcolor",
-       [](Control& c, std::string_view v) { static_cast<L&>(c).SetStateTextColor(ControlState::kPushed, ColorName(v)); },
-       [](const Control& c) { return static_cast<const L&>(c).GetStateTextColor(ControlState::kPushed); }},
-      {"singleline", [](Control& c, std::string_view v) { static_cast<L&>(c).SetSingleLine(ParseBool(v)); },
-       [](const Control& c) { return std::string(static_cast<const L&>(c).single_line_ ? "true" : "false"); }},
-      {"text", [](Control& c, std::string_view v) { static_cast<L&>(c).SetText(std::string(v)); },
-       [](const Control& c) { return static_cast<const L&>(c).text_; }},
-      {"textid", [](Control& c, std::string_view v) { static_cast<L&>(c).SetTextId(std::string(v)); },
-       [](const Control& c) { return static_cast<const L&>(c).text_id_; }},
-      {"textpadding",
-       [](Control& c, std::string_view v) {
-         if (auto r = ParseRect(v)) static_cast<L&>(c).SetTextPadding(*r);
-       },
-       [](const Control& c) {
-         const Rect& r = static_cast<const L&>(c).text_padding_;
-         return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-                std::to_string(r.bottom);
-       }},
+      Entry<L>("align",
+               [](L& l, std::string_view v) { l.SetTextStyle(ApplyAlignWords(l.text_style_, std::string(v))); }),
+      Entry<L>(
+          "disabledtextcolor",
+          [](L& l, std::string_view v) {
+            l.SetStateTextColor(kDisabled, ColorName(v));
+            l.disabled_text_color_set_ = true;
+          },
+          [](const L& l) { return l.GetStateTextColor(kDisabled); }),
+      BoolEntry<&L::end_ellipsis_>("endellipsis", kRepaint),
+      TextEntry<&L::SetFont, &L::font_>("font"),
+      Entry<L>(
+          "hottextcolor",
+          [](L& l, std::string_view v) {
+            l.SetStateTextColor(kHot, ColorName(v));
+            l.fade_hot_ = true;
+          },
+          [](const L& l) { return l.GetStateTextColor(kHot); }),
+      BoolEntry<&L::line_limit_>("linelimit", kRepaint),
+      StateEntry<&L::SetStateTextColor, kNormal, &L::GetStateTextColor>("normaltextcolor"),
+      StateEntry<&L::SetStateTextColor, kPushed, &L::GetStateTextColor>("pushedtextcolor"),
+      BoolEntry<&L::SetSingleLine, &L::single_line_>("singleline"),
+      TextEntry<&L::SetText, &L::text_>("text"),
+      TextEntry<&L::SetTextId, &L::text_id_>("textid"),
+      RectEntry<&L::SetTextPadding, &L::text_padding_>("textpadding"),
   };
   static_assert(IsSortedByName(kEntries));
   static const AttributeTable kTable(kEntries, &Base::Attributes());

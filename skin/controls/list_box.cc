@@ -171,15 +171,8 @@ bool ListBoxTemplate<Layout>::SelectByKey(unsigned key) {
 
 template <typename Layout>
 const AttributeTable& ListBoxTemplate<Layout>::Attributes() {
-  using namespace markup;
   static constexpr AttributeEntry kEntries[] = {
-      {"scrollselect", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ListBoxTemplate<Layout>&>(c);
-         x.scroll_select_ = ParseBool(v);
-       }, [](const Control& c) {
-         const auto& x = static_cast<const ListBoxTemplate<Layout>&>(c);
-         return std::string(x.scroll_select_ ? "true" : "false");
-       }},
+      BoolEntry<&ListBoxTemplate<Layout>::scroll_select_>("scrollselect"),
   };
   static_assert(IsSortedByName(kEntries));
   static const AttributeTable kTable(kEntries, &ScrollBox<Layout>::Attributes());
@@ -393,15 +386,8 @@ void VirtualListBox::ArrangeChildren(const Rect& rect) {
 // ---- TreeView ----
 
 const AttributeTable& TreeView::Attributes() {
-  using namespace markup;
   static constexpr AttributeEntry kEntries[] = {
-      {"indent", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<TreeView&>(c);
-         x.indent_ = std::clamp(ParseInt(v), 0, kMaxSkinLength);
-       }, [](const Control& c) {
-         const auto& x = static_cast<const TreeView&>(c);
-         return std::to_string(x.indent_);
-       }},
+      ClampedIntEntry<&TreeView::indent_, 0, kMaxSkinLength>("indent"),
   };
   static_assert(IsSortedByName(kEntries));
   static const AttributeTable kTable(kEntries, &ListBoxTemplate<VBox>::Attributes());

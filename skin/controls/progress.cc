@@ -22,60 +22,20 @@ Progress::Progress() {
 }
 
 const AttributeTable& Progress::Attributes() {
-  using namespace markup;
+  using enum AttributeEffect;
+  using P = Progress;
   static constexpr AttributeEntry kEntries[] = {
-      {"hor", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<Progress&>(c);
-         x.SetHorizontal(ParseBool(v));
-       }, [](const Control& c) {
-         const auto& x = static_cast<const Progress&>(c);
-         return std::string(x.horizontal_ ? "true" : "false");
-       }},
-      {"isstretchfore", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<Progress&>(c);
-         x.stretch_fore_ = ParseBool(v);
-         x.Invalidate();
-       }, [](const Control& c) {
-         const auto& x = static_cast<const Progress&>(c);
-         return std::string(x.stretch_fore_ ? "true" : "false");
-       }},
-      {"max", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<Progress&>(c);
-         x.SetMaxValue(ParseInt(v));
-       }, [](const Control& c) {
-         const auto& x = static_cast<const Progress&>(c);
-         return std::to_string(x.max_);
-       }},
-      {"min", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<Progress&>(c);
-         x.SetMinValue(ParseInt(v));
-       }, [](const Control& c) {
-         const auto& x = static_cast<const Progress&>(c);
-         return std::to_string(x.min_);
-       }},
-      {"progresscolor", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<Progress&>(c);
-         x.progress_color_ = TrimLeadingSpace(std::string(v));
-         x.Invalidate();
-       }, [](const Control& c) {
-         const auto& x = static_cast<const Progress&>(c);
-         return x.progress_color_;
-       }},
-      {"progressimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<Progress&>(c);
-         x.progress_image_.SetDescriptor(std::string(v));
-         x.Invalidate();
-       }, [](const Control& c) {
-         const auto& x = static_cast<const Progress&>(c);
-         return x.progress_image_.descriptor();
-       }},
-      {"value", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<Progress&>(c);
-         x.SetValue(ParseInt(v));
-       }, [](const Control& c) {
-         const auto& x = static_cast<const Progress&>(c);
-         return std::to_string(x.value_);
-       }},
+      BoolEntry<&P::SetHorizontal, &P::horizontal_>("hor"),
+      BoolEntry<&P::stretch_fore_>("isstretchfore", kRepaint),
+      IntEntry<&P::SetMaxValue, &P::max_>("max"),
+      IntEntry<&P::SetMinValue, &P::min_>("min"),
+      Entry<P>(
+          "progresscolor", [](P& p, std::string_view v) { p.progress_color_ = TrimLeadingSpace(std::string(v)); },
+          [](const P& p) { return p.progress_color_; }, kRepaint),
+      Entry<P>(
+          "progressimage", [](P& p, std::string_view v) { p.progress_image_.SetDescriptor(std::string(v)); },
+          [](const P& p) { return p.progress_image_.descriptor(); }, kRepaint),
+      IntEntry<&P::SetValue, &P::value_>("value"),
   };
   static_assert(IsSortedByName(kEntries));
   static const AttributeTable kTable(kEntries, &LabelTemplate<Control>::Attributes());

@@ -75,9 +75,6 @@ std::string MaskEditText(std::string_view text) {
 
 namespace {
 
-// Set by the window layer: edits get a native widget only in windows that have a native window.
-RichEditNativeMaker g_native_maker = nullptr;
-
 bool IsReturnKey(unsigned keyval) {
   return keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter;
 }
@@ -111,7 +108,7 @@ void RichEdit::UpdateNative() {
   native_.reset();
   native_shown_ = false;
   if (!container) return;
-  native_ = g_native_maker ? g_native_maker(*this, container, multiline) : nullptr;
+  native_ = window_->MakeNativeEdit(*this, multiline);
   if (!native_) return;
   programmatic_ = true;
   native_->SetText(text_);
@@ -193,140 +190,58 @@ void RichEdit::SetEnabled(bool enabled) {
 
 const AttributeTable& RichEdit::Attributes() {
   using namespace markup;
+  using R = RichEdit;
+  using enum AttributeEffect;
   static constexpr AttributeEntry kEntries[] = {
-      {"align", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<RichEdit&>(c);
-         x.SetAlign(ParseEditAlign(std::string(v), x.align_));
-       }},
-      {"autohscroll", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<RichEdit&>(c);
-         if (v == "true") x.SetAutoHScroll(true);
-         else if (v == "false") x.SetAutoHScroll(false);
-       }},
-      {"autovscroll", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<RichEdit&>(c);
-         if (v == "true") x.SetAutoVScroll(true);
-         else if (v == "false") x.SetAutoVScroll(false);
-       }},
-      {"caretcolor", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<RichEdit&>(c);
-         x.SetCaretColor(std::string(v));
-       }},
-      {"disabledtextcolor", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<RichEdit&>(c);
-         x.SetDisabledTextColor(std::string(v));
-       }},
-      {"edit_text", nullptr, [](const Control& c) {
-         const auto& x = static_cast<const RichEdit&>(c);
-         return x.GetDisplayText();
-       }, true},
-      {"focused", nullptr, [](const Control& c) {
-         const auto& x = static_cast<const RichEdit&>(c);
-         return std::string(x.IsFocused() ? "true" : "false");
-       }, true, AttributeKind::kRaw},
-      {"focusedimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<RichEdit&>(c);
-         x.SetFocusedImage(std::string(v));
-       }},
-      {"font", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<RichEdit&>(c);
-         x.SetFont(std::string(v));
-       }},
-      {"hscrollbar", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<RichEdit&>(c);
-         x.EnableScrollBar(x.vscrollbar_, ParseBool(v));
-       }, [](const Control& c) {
-         const auto& x = static_cast<const RichEdit&>(c);
-         return std::string(x.hscrollbar_ ? "true" : "false");
-       }},
-      {"multiline", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<RichEdit&>(c);
-         if (v == "true") x.SetMultiLine(true);
-         else if (v == "false") x.SetMultiLine(false);
-       }},
-      {"normaltextcolor", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<RichEdit&>(c);
-         const size_t start = v.find_first_not_of(" \t\r\n");
-         x.SetTextColor(start == std::string_view::npos ? std::string() : std::string(v.substr(start)));
-       }},
-      {"number", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<RichEdit&>(c);
-         if (v == "true") x.SetNumberOnly(true);
-         else if (v == "false") x.SetNumberOnly(false);
-       }},
-      {"password", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<RichEdit&>(c);
-         if (v == "true") x.SetPassword(true);
-         else if (v == "false") x.SetPassword(false);
-       }, [](const Control& c) {
-         const auto& x = static_cast<const RichEdit&>(c);
-         return std::string(x.password_ ? "true" : "false");
-       }, true, AttributeKind::kRaw},
-      {"promptcolor", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<RichEdit&>(c);
-         x.SetPromptColor(std::string(v));
-       }},
-      {"promptmode", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<RichEdit&>(c);
-         if (v == "true") x.SetPromptMode(true);
-       }},
-      {"prompttext", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<RichEdit&>(c);
-         x.SetPromptText(std::string(v));
-       }},
-      {"prompttextid", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<RichEdit&>(c);
-         x.SetPromptTextId(std::string(v));
-       }},
-      {"readonly", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<RichEdit&>(c);
-         if (v == "true") x.SetReadOnly(true);
-         else if (v == "false") x.SetReadOnly(false);
-       }, [](const Control& c) {
-         const auto& x = static_cast<const RichEdit&>(c);
-         return std::string(x.read_only_ ? "true" : "false");
-       }, true, AttributeKind::kRaw},
-      {"returnmsgwantctrl", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<RichEdit&>(c);
-         x.SetReturnMsgWantCtrl(ParseBool(v));
-       }},
-      {"rich", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<RichEdit&>(c);
-         x.SetRich(ParseBool(v));
-       }},
-      {"text", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<RichEdit&>(c);
-         x.SetText(std::string(v));
-       }},
-      {"textid", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<RichEdit&>(c);
-         x.SetTextId(std::string(v));
-       }},
-      {"vscrollbar", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<RichEdit&>(c);
-         x.EnableScrollBar(ParseBool(v), x.hscrollbar_);
-       }, [](const Control& c) {
-         const auto& x = static_cast<const RichEdit&>(c);
-         return std::string(x.vscrollbar_ ? "true" : "false");
-       }},
-      {"wantreturnmsg", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<RichEdit&>(c);
-         x.SetNeedReturnMsg(ParseBool(v));
-       }},
-      {"wanttab", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<RichEdit&>(c);
-         x.SetWantTab(ParseBool(v));
-       }},
+      Entry<R>("align", [](R& r, std::string_view v) { r.SetAlign(ParseEditAlign(std::string(v), r.align_)); }),
+      EnumEntry<&R::SetAutoHScroll, kTrueFalseNames>("autohscroll"),
+      EnumEntry<&R::SetAutoVScroll, kTrueFalseNames>("autovscroll"),
+      ColorEntry<&R::SetCaretColor>("caretcolor"),
+      ColorEntry<&R::SetDisabledTextColor>("disabledtextcolor"),
+      ReportEntry<R>("edit_text", [](const R& r) { return r.GetDisplayText(); }),
+      ReportEntry<R>(
+          "focused", [](const R& r) { return attribute_detail::Text(r.IsFocused()); }, AttributeKind::kRaw),
+      TextEntry<&R::SetFocusedImage>("focusedimage"),
+      TextEntry<&R::SetFont>("font"),
+      Entry<R>(
+          "hscrollbar", [](R& r, std::string_view v) { r.EnableScrollBar(r.vscrollbar_, ParseBool(v)); },
+          [](const R& r) { return attribute_detail::Text(r.hscrollbar_); }),
+      EnumEntry<&R::SetMultiLine, kTrueFalseNames>("multiline"),
+      Entry<R>("normaltextcolor",
+               [](R& r, std::string_view v) {
+                 const size_t start = v.find_first_not_of(" \t\r\n");
+                 r.SetTextColor(start == std::string_view::npos ? std::string() : std::string(v.substr(start)));
+               }),
+      EnumEntry<&R::SetNumberOnly, kTrueFalseNames>("number"),
+      EnumEntry<&R::SetPassword, kTrueFalseNames, &R::password_>("password").Inspect(AttributeKind::kRaw),
+      ColorEntry<&R::SetPromptColor>("promptcolor"),
+      // Only "true" turns the mode on.
+      Entry<R>("promptmode",
+               [](R& r, std::string_view v) {
+                 if (v == "true") r.SetPromptMode(true);
+               }),
+      TextEntry<&R::SetPromptText>("prompttext"),
+      TextEntry<&R::SetPromptTextId>("prompttextid"),
+      EnumEntry<&R::SetReadOnly, kTrueFalseNames, &R::read_only_>("readonly").Inspect(AttributeKind::kRaw),
+      BoolEntry<&R::SetReturnMsgWantCtrl>("returnmsgwantctrl"),
+      BoolEntry<&R::SetRich>("rich"),
+      TextEntry<&R::SetText>("text"),
+      TextEntry<&R::SetTextId>("textid"),
+      Entry<R>(
+          "vscrollbar", [](R& r, std::string_view v) { r.EnableScrollBar(ParseBool(v), r.hscrollbar_); },
+          [](const R& r) { return attribute_detail::Text(r.vscrollbar_); }),
+      BoolEntry<&R::SetNeedReturnMsg>("wantreturnmsg"),
+      BoolEntry<&R::SetWantTab>("wanttab"),
   };
   static_assert(IsSortedByName(kEntries));
   static const AttributeTable kTable(kEntries, &Box::Attributes());
   return kTable;
 }
 
-void RichEdit::OnAttributeApplied(std::string_view name) {
+void RichEdit::OnAttributeApplied(AttributeEffect effect) {
   // Settings of the box and control sets that the native part follows.
-  if (native_ && (name == "nofocus" || name == "keyboard" || name == "enabled")) native_->ApplyBehaviour(*this);
-  if (name == "padding" || name.find("border") != std::string_view::npos) PlaceNative();
+  if (native_ && HasEffect(effect, AttributeEffect::kNativeBehaviour)) native_->ApplyBehaviour(*this);
+  if (HasEffect(effect, AttributeEffect::kNativePlacement)) PlaceNative();
 }
 
 // ---- Text ----
@@ -555,8 +470,6 @@ void RichEdit::OnNativeFocusIn() {
 void RichEdit::GrabNativeFocus() {
   if (native_ && !native_->HasFocus()) native_->GrabFocus();
 }
-
-void RichEdit::SetNativeMaker(RichEditNativeMaker maker) { g_native_maker = maker; }
 
 void RichEdit::HandleEvent(EventArgs& event) {
   switch (event.type) {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "skin/core/box.h"
+#include "skin/core/native_parts.h"
 #include "skin/core/render.h"
 
 typedef struct _GtkWidget GtkWidget;
@@ -41,39 +42,6 @@ std::string FilterEditInput(std::string_view text, int current_chars, int limit,
 
 // The text as a masked field shows it: one mask character per character.
 std::string MaskEditText(std::string_view text);
-
-class RichEdit;
-
-// The native widget that takes the keys of an edit and shows its text while it is shown. The window layer makes it
-// (RichEdit::SetNativeMaker); without one the edit types and draws its text itself.
-class RichEditNative {
- public:
-  virtual ~RichEditNative() = default;
-  // The container it lives on, and whether it is the multi-line kind.
-  virtual GtkWidget* container() const = 0;
-  virtual bool multiline() const = 0;
-  // The widget that takes the keys.
-  virtual GtkWidget* key_widget() const = 0;
-  virtual std::string GetText() const = 0;
-  virtual void SetText(const std::string text) = 0;
-  virtual void GetSel(int* start, int* end) const = 0;
-  virtual void SetSel(int start, int end) = 0;
-  virtual void ReplaceSel(const std::string text) = 0;
-  // "copy-clipboard", "cut-clipboard" or "paste-clipboard".
-  virtual void Clipboard(const char* signal) = 0;
-  virtual bool HasFocus() const = 0;
-  // Takes the keyboard (when shown), keeping caret and selection.
-  virtual void GrabFocus() = 0;
-  // Gives the keyboard back to the window.
-  virtual void ReleaseFocus() = 0;
-  // Follows the edit's settings (read-only, password, keys) and look (font, colours).
-  virtual void ApplyBehaviour(const RichEdit& edit) = 0;
-  virtual void ApplyStyle(const RichEdit& edit) = 0;
-  // Places the widget on `area` (window client coordinates) and shows or hides it.
-  virtual void Place(const Rect& area, bool visible, VerAlign valign, int content_height) = 0;
-};
-
-using RichEditNativeMaker = std::unique_ptr<RichEditNative> (*)(RichEdit& edit, GtkWidget* container, bool multiline);
 
 class RichEdit : public Box {
  public:
@@ -180,34 +148,34 @@ class RichEdit : public Box {
   Rect GetTextArea() const;
   // The GTK widget that takes the keys (entry or text view), or nullptr without one.
   GtkWidget* GetNativeWidget() const;
-  // The window layer's maker of native widgets.
-  static void SetNativeMaker(RichEditNativeMaker maker);
 
- protected:
-  void OnAttributeApplied(std::string_view name) override;
-  void PaintStatusImage(cairo_t* cr) override;
-  void PaintText(cairo_t* cr) override;
-
- private:
-  friend class GtkRichEditNative;
-
-  // Creates, re-creates or drops the native widget to match the window and the single/multi-line choice.
-  void UpdateNative();
-  // Places and shows or hides the native widget by the control's area and visibility.
-  void PlaceNative();
+  // ---- For the native part ----
   // The native widget changed the text (typing, paste, IM): take it over and raise "textchange".
   void OnNativeTextChanged();
   // The native widget got the keyboard by GTK's own doing (a click, Tab): the kit's focus follows.
   void OnNativeFocusIn();
-  // Gives the native widget the keyboard when it is shown and has not got it.
-  void GrabNativeFocus();
   // Keys pressed in the native widget; true when the edit handled them.
   bool OnNativeKey(unsigned keyval, unsigned modifiers);
+  // The text colour for the current state, resolved.
+  Argb CurrentTextColor() const;
+  // True while the program, not the player, changes the text ("number" does not filter it).
+  bool IsProgrammaticChange() const { return programmatic_; }
+
+ protected:
+  void OnAttributeApplied(AttributeEffect effect) override;
+  void PaintStatusImage(cairo_t* cr) override;
+  void PaintText(cairo_t* cr) override;
+
+ private:
+  // Creates, re-creates or drops the native widget to match the window and the single/multi-line choice.
+  void UpdateNative();
+  // Places and shows or hides the native widget by the control's area and visibility.
+  void PlaceNative();
+  // Gives the native widget the keyboard when it is shown and has not got it.
+  void GrabNativeFocus();
   // Inserts text as typed: filtered, within the limit; raises "textchange" when anything changed.
   void InsertTyped(const std::string& text);
   void RaiseTextChange();
-  // The text colour for the current state, resolved.
-  Argb CurrentTextColor() const;
   TextOptions DrawOptions() const;
 
   std::unique_ptr<RichEditNative> native_;

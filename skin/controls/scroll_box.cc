@@ -48,72 +48,31 @@ ScrollBox<Layout>::~ScrollBox() = default;
 template <typename Layout>
 const AttributeTable& ScrollBox<Layout>::Attributes() {
   using namespace markup;
+  using enum AttributeEffect;
+  using S = ScrollBox<Layout>;
   static constexpr AttributeEntry kEntries[] = {
-      {"defaultdisplayscrollbar", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBox<Layout>&>(c);
-         (void)x, (void)v;  // accepted; no effect
-       }},
-      {"holdend", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBox<Layout>&>(c);
-         x.hold_end_ = ParseBool(v);
-       }, [](const Control& c) {
-         const auto& x = static_cast<const ScrollBox<Layout>&>(c);
-         return std::string(x.hold_end_ ? "true" : "false");
-       }},
-      {"hscrollbar", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBox<Layout>&>(c);
-         x.EnableScrollBar(x.vbar_on_, ParseBool(v));
-       }, [](const Control& c) {
-         const auto& x = static_cast<const ScrollBox<Layout>&>(c);
-         return std::string(x.hbar_on_ ? "true" : "false");
-       }},
-      {"hscrollbarstyle", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBox<Layout>&>(c);
-         x.EnableScrollBar(x.vbar_on_, true);
-         x.hbar_->ApplyAttributeList(v);
-       }},
-      {"hscrollunit", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBox<Layout>&>(c);
-         x.hunit_ = std::clamp(ParseInt(v), -kMaxSkinLength, kMaxSkinLength);
-       }, [](const Control& c) {
-         const auto& x = static_cast<const ScrollBox<Layout>&>(c);
-         return std::to_string(x.hunit_);
-       }},
-      {"scrollbarfloat", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBox<Layout>&>(c);
-         x.bar_float_ = ParseBool(v);
-         x.RelayoutSelf();
-       }, [](const Control& c) {
-         const auto& x = static_cast<const ScrollBox<Layout>&>(c);
-         return std::string(x.bar_float_ ? "true" : "false");
-       }},
-      {"scrollbarpadding", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBox<Layout>&>(c);
-         if (auto r = ParseRect(v)) x.bar_padding_ = ClampLength(*r);
-         x.RelayoutSelf();
-       }, [](const Control& c) {
-         const auto& x = static_cast<const ScrollBox<Layout>&>(c);
-         return std::to_string(x.bar_padding_.left) + "," + std::to_string(x.bar_padding_.top) + "," + std::to_string(x.bar_padding_.right) + "," + std::to_string(x.bar_padding_.bottom);
-       }},
-      {"vscrollbar", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBox<Layout>&>(c);
-         x.EnableScrollBar(ParseBool(v), x.hbar_on_);
-       }, [](const Control& c) {
-         const auto& x = static_cast<const ScrollBox<Layout>&>(c);
-         return std::string(x.vbar_on_ ? "true" : "false");
-       }},
-      {"vscrollbarstyle", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBox<Layout>&>(c);
-         x.EnableScrollBar(true, x.hbar_on_);
-         x.vbar_->ApplyAttributeList(v);
-       }},
-      {"vscrollunit", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBox<Layout>&>(c);
-         x.vunit_ = std::clamp(ParseInt(v), -kMaxSkinLength, kMaxSkinLength);
-       }, [](const Control& c) {
-         const auto& x = static_cast<const ScrollBox<Layout>&>(c);
-         return std::to_string(x.vunit_);
-       }},
+      Entry<S>("defaultdisplayscrollbar", [](S&, std::string_view) {}),  // accepted; no effect
+      BoolEntry<&S::hold_end_>("holdend"),
+      Entry<S>(
+          "hscrollbar", [](S& s, std::string_view v) { s.EnableScrollBar(s.vbar_on_, ParseBool(v)); },
+          [](const S& s) { return attribute_detail::Text(s.hbar_on_); }),
+      Entry<S>("hscrollbarstyle",
+               [](S& s, std::string_view v) {
+                 s.EnableScrollBar(s.vbar_on_, true);
+                 s.hbar_->ApplyAttributeList(v);
+               }),
+      ClampedIntEntry<&S::hunit_, -kMaxSkinLength, kMaxSkinLength>("hscrollunit"),
+      BoolEntry<&S::bar_float_>("scrollbarfloat", kRelayout),
+      ClampedRectEntry<&S::bar_padding_, -kMaxSkinLength, kMaxSkinLength>("scrollbarpadding", kRelayout),
+      Entry<S>(
+          "vscrollbar", [](S& s, std::string_view v) { s.EnableScrollBar(ParseBool(v), s.hbar_on_); },
+          [](const S& s) { return attribute_detail::Text(s.vbar_on_); }),
+      Entry<S>("vscrollbarstyle",
+               [](S& s, std::string_view v) {
+                 s.EnableScrollBar(true, s.hbar_on_);
+                 s.vbar_->ApplyAttributeList(v);
+               }),
+      ClampedIntEntry<&S::vunit_, -kMaxSkinLength, kMaxSkinLength>("vscrollunit"),
   };
   static_assert(IsSortedByName(kEntries));
   static const AttributeTable kTable(kEntries, &Layout::Attributes());

@@ -20,168 +20,38 @@ ScrollBar::ScrollBar() {
 }
 
 const AttributeTable& ScrollBar::Attributes() {
-  using namespace markup;
+  using enum AttributeEffect;
+  using enum ControlState;
+  using S = ScrollBar;
   static constexpr AttributeEntry kEntries[] = {
-      {"autohidescroll", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.auto_hide_ = ParseBool(v);
-         x.Invalidate();
-       }, [](const Control& c) {
-         const auto& x = static_cast<const ScrollBar&>(c);
-         return std::string(x.auto_hide_ ? "true" : "false");
-       }},
-      {"bkdisabledimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.bk_.For(ControlState::kDisabled).SetDescriptor(std::string(v));
-         x.Invalidate();
-       }},
-      {"bkhotimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.bk_.For(ControlState::kHot).SetDescriptor(std::string(v));
-         x.Invalidate();
-       }},
-      {"bknormalimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.bk_.For(ControlState::kNormal).SetDescriptor(std::string(v));
-         x.Invalidate();
-       }},
-      {"bkpushedimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.bk_.For(ControlState::kPushed).SetDescriptor(std::string(v));
-         x.Invalidate();
-       }},
-      {"button1disabledimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.button1_.For(ControlState::kDisabled).SetDescriptor(std::string(v));
-         x.Invalidate();
-       }},
-      {"button1hotimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.button1_.For(ControlState::kHot).SetDescriptor(std::string(v));
-         x.Invalidate();
-       }},
-      {"button1normalimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.button1_.For(ControlState::kNormal).SetDescriptor(std::string(v));
-         x.Invalidate();
-       }},
-      {"button1pushedimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.button1_.For(ControlState::kPushed).SetDescriptor(std::string(v));
-         x.Invalidate();
-       }},
-      {"button2disabledimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.button2_.For(ControlState::kDisabled).SetDescriptor(std::string(v));
-         x.Invalidate();
-       }},
-      {"button2hotimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.button2_.For(ControlState::kHot).SetDescriptor(std::string(v));
-         x.Invalidate();
-       }},
-      {"button2normalimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.button2_.For(ControlState::kNormal).SetDescriptor(std::string(v));
-         x.Invalidate();
-       }},
-      {"button2pushedimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.button2_.For(ControlState::kPushed).SetDescriptor(std::string(v));
-         x.Invalidate();
-       }},
-      {"hor", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.SetHorizontal(ParseBool(v));
-       }, [](const Control& c) {
-         const auto& x = static_cast<const ScrollBar&>(c);
-         return std::string(x.horizontal_ ? "true" : "false");
-       }},
-      {"linesize", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.line_size_ = ParseInt(v);
-       }, [](const Control& c) {
-         const auto& x = static_cast<const ScrollBar&>(c);
-         return std::to_string(x.line_size_);
-       }},
-      {"raildisabledimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.rail_.For(ControlState::kDisabled).SetDescriptor(std::string(v));
-         x.Invalidate();
-       }},
-      {"railhotimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.rail_.For(ControlState::kHot).SetDescriptor(std::string(v));
-         x.Invalidate();
-       }},
-      {"railnormalimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.rail_.For(ControlState::kNormal).SetDescriptor(std::string(v));
-         x.Invalidate();
-       }},
-      {"railpushedimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.rail_.For(ControlState::kPushed).SetDescriptor(std::string(v));
-         x.Invalidate();
-       }},
-      {"range", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.SetScrollRange(ParseInt(v));
-       }, [](const Control& c) {
-         const auto& x = static_cast<const ScrollBar&>(c);
-         return std::to_string(x.range_);
-       }},
-      {"showbutton1", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.show_button1_ = ParseBool(v);
-         x.Invalidate();
-       }, [](const Control& c) {
-         const auto& x = static_cast<const ScrollBar&>(c);
-         return std::string(x.show_button1_ ? "true" : "false");
-       }},
-      {"showbutton2", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.show_button2_ = ParseBool(v);
-         x.Invalidate();
-       }, [](const Control& c) {
-         const auto& x = static_cast<const ScrollBar&>(c);
-         return std::string(x.show_button2_ ? "true" : "false");
-       }},
-      {"thumbdisabledimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.thumb_.For(ControlState::kDisabled).SetDescriptor(std::string(v));
-         x.Invalidate();
-       }},
-      {"thumbhotimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.thumb_.For(ControlState::kHot).SetDescriptor(std::string(v));
-         x.Invalidate();
-       }},
-      {"thumbminlength", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.thumb_min_length_ = std::clamp(ParseInt(v), 0, kMaxSkinLength);
-         x.Invalidate();
-       }, [](const Control& c) {
-         const auto& x = static_cast<const ScrollBar&>(c);
-         return std::to_string(x.thumb_min_length_);
-       }},
-      {"thumbnormalimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.thumb_.For(ControlState::kNormal).SetDescriptor(std::string(v));
-         x.Invalidate();
-       }},
-      {"thumbpushedimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.thumb_.For(ControlState::kPushed).SetDescriptor(std::string(v));
-         x.Invalidate();
-       }},
-      {"value", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<ScrollBar&>(c);
-         x.SetScrollPos(ParseInt(v));
-       }, [](const Control& c) {
-         const auto& x = static_cast<const ScrollBar&>(c);
-         return std::to_string(x.value_);
-       }},
+      BoolEntry<&S::auto_hide_>("autohidescroll", kRepaint),
+      StateEntry<&S::bk_, kDisabled>("bkdisabledimage", kRepaint),
+      StateEntry<&S::bk_, kHot>("bkhotimage", kRepaint),
+      StateEntry<&S::bk_, kNormal>("bknormalimage", kRepaint),
+      StateEntry<&S::bk_, kPushed>("bkpushedimage", kRepaint),
+      StateEntry<&S::button1_, kDisabled>("button1disabledimage", kRepaint),
+      StateEntry<&S::button1_, kHot>("button1hotimage", kRepaint),
+      StateEntry<&S::button1_, kNormal>("button1normalimage", kRepaint),
+      StateEntry<&S::button1_, kPushed>("button1pushedimage", kRepaint),
+      StateEntry<&S::button2_, kDisabled>("button2disabledimage", kRepaint),
+      StateEntry<&S::button2_, kHot>("button2hotimage", kRepaint),
+      StateEntry<&S::button2_, kNormal>("button2normalimage", kRepaint),
+      StateEntry<&S::button2_, kPushed>("button2pushedimage", kRepaint),
+      BoolEntry<&S::SetHorizontal, &S::horizontal_>("hor"),
+      IntEntry<&S::line_size_>("linesize"),
+      StateEntry<&S::rail_, kDisabled>("raildisabledimage", kRepaint),
+      StateEntry<&S::rail_, kHot>("railhotimage", kRepaint),
+      StateEntry<&S::rail_, kNormal>("railnormalimage", kRepaint),
+      StateEntry<&S::rail_, kPushed>("railpushedimage", kRepaint),
+      IntEntry<&S::SetScrollRange, &S::range_>("range"),
+      BoolEntry<&S::show_button1_>("showbutton1", kRepaint),
+      BoolEntry<&S::show_button2_>("showbutton2", kRepaint),
+      StateEntry<&S::thumb_, kDisabled>("thumbdisabledimage", kRepaint),
+      StateEntry<&S::thumb_, kHot>("thumbhotimage", kRepaint),
+      ClampedIntEntry<&S::thumb_min_length_, 0, kMaxSkinLength>("thumbminlength", kRepaint),
+      StateEntry<&S::thumb_, kNormal>("thumbnormalimage", kRepaint),
+      StateEntry<&S::thumb_, kPushed>("thumbpushedimage", kRepaint),
+      IntEntry<&S::SetScrollPos, &S::value_>("value"),
   };
   static_assert(IsSortedByName(kEntries));
   static const AttributeTable kTable(kEntries, &Control::Attributes());

@@ -14,51 +14,22 @@ namespace ui {
 Slider::Slider() = default;
 
 const AttributeTable& Slider::Attributes() {
-  using namespace markup;
+  using enum AttributeEffect;
+  using enum ControlState;
+  using S = Slider;
   static constexpr AttributeEntry kEntries[] = {
-      {"progressbarpadding", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<Slider&>(c);
-         if (auto r = ParseRect(v)) x.bar_padding_ = ClampLength(*r);
-         x.Invalidate();
-       }, [](const Control& c) {
-         const auto& x = static_cast<const Slider&>(c);
-         return std::to_string(x.bar_padding_.left) + "," + std::to_string(x.bar_padding_.top) + "," + std::to_string(x.bar_padding_.right) + "," + std::to_string(x.bar_padding_.bottom);
-       }},
-      {"step", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<Slider&>(c);
-         x.step_ = ParseInt(v);
-       }, [](const Control& c) {
-         const auto& x = static_cast<const Slider&>(c);
-         return std::to_string(x.step_);
-       }},
-      {"thumbdisabledimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<Slider&>(c);
-         x.thumb_images_.For(ControlState::kDisabled).SetDescriptor(std::string(v));
-         x.Invalidate();
-       }},
-      {"thumbhotimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<Slider&>(c);
-         x.thumb_images_.For(ControlState::kHot).SetDescriptor(std::string(v));
-         x.Invalidate();
-       }},
-      {"thumbnormalimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<Slider&>(c);
-         x.thumb_images_.For(ControlState::kNormal).SetDescriptor(std::string(v));
-         x.Invalidate();
-       }},
-      {"thumbpushedimage", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<Slider&>(c);
-         x.thumb_images_.For(ControlState::kPushed).SetDescriptor(std::string(v));
-         x.Invalidate();
-       }},
-      {"thumbsize", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<Slider&>(c);
-         if (auto s = ParseSize(v)) x.thumb_size_ = {ClampLength(s->cx), ClampLength(s->cy)};
-         x.Invalidate();
-       }, [](const Control& c) {
-         const auto& x = static_cast<const Slider&>(c);
-         return std::to_string(x.thumb_size_.cx) + "," + std::to_string(x.thumb_size_.cy);
-       }},
+      ClampedRectEntry<&S::bar_padding_, -kMaxSkinLength, kMaxSkinLength>("progressbarpadding", kRepaint),
+      IntEntry<&S::step_>("step"),
+      StateEntry<&S::thumb_images_, kDisabled>("thumbdisabledimage", kRepaint),
+      StateEntry<&S::thumb_images_, kHot>("thumbhotimage", kRepaint),
+      StateEntry<&S::thumb_images_, kNormal>("thumbnormalimage", kRepaint),
+      StateEntry<&S::thumb_images_, kPushed>("thumbpushedimage", kRepaint),
+      Entry<S>(
+          "thumbsize",
+          [](S& s, std::string_view v) {
+            if (auto size = markup::ParseSize(v)) s.thumb_size_ = {ClampLength(size->cx), ClampLength(size->cy)};
+          },
+          [](const S& s) { return attribute_detail::Text(s.thumb_size_); }, kRepaint),
   };
   static_assert(IsSortedByName(kEntries));
   static const AttributeTable kTable(kEntries, &Progress::Attributes());

@@ -7,22 +7,9 @@
 namespace ui {
 
 const AttributeTable& TileBox::Attributes() {
-  using namespace markup;
   static constexpr AttributeEntry kEntries[] = {
-      {"columns", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<TileBox&>(c);
-         x.SetColumns(ParseInt(v));
-       }, [](const Control& c) {
-         const auto& x = static_cast<const TileBox&>(c);
-         return std::to_string(x.columns_);
-       }},
-      {"itemsize", [](Control& c, std::string_view v) {
-         [[maybe_unused]] auto& x = static_cast<TileBox&>(c);
-         if (auto s = ParseSize(v)) x.SetItemSize(*s);
-       }, [](const Control& c) {
-         const auto& x = static_cast<const TileBox&>(c);
-         return std::to_string(x.item_size_.cx) + "," + std::to_string(x.item_size_.cy);
-       }},
+      IntEntry<&TileBox::SetColumns, &TileBox::columns_>("columns"),
+      SizeEntry<&TileBox::SetItemSize, &TileBox::item_size_>("itemsize"),
   };
   static_assert(IsSortedByName(kEntries));
   static const AttributeTable kTable(kEntries, &Box::Attributes());

@@ -111,20 +111,9 @@ void Box::SetEnabled(bool enabled) { Control::SetEnabled(enabled); }
 
 const AttributeTable& Box::Attributes() {
   static constexpr AttributeEntry kEntries[] = {
-      {"childmargin", [](Control& c, std::string_view v) { static_cast<Box&>(c).SetChildMargin(markup::ParseInt(v)); },
-       [](const Control& c) { return std::to_string(static_cast<const Box&>(c).child_margin_); }},
-      {"mousechild",
-       [](Control& c, std::string_view v) { static_cast<Box&>(c).SetMouseChildEnabled(markup::ParseBool(v)); },
-       [](const Control& c) { return std::string(static_cast<const Box&>(c).IsMouseChildEnabled() ? "true" : "false"); }},
-      {"padding",
-       [](Control& c, std::string_view v) {
-         if (auto r = markup::ParseRect(v)) static_cast<Box&>(c).SetPadding(*r);
-       },
-       [](const Control& c) {
-         const Rect& r = static_cast<const Box&>(c).padding_;
-         return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-                std::to_string(r.bottom);
-       }},
+      IntEntry<&Box::SetChildMargin, &Box::child_margin_>("childmargin"),
+      BoolEntry<&Box::SetMouseChildEnabled, &Box::IsMouseChildEnabled>("mousechild"),
+      RectEntry<&Box::SetPadding, &Box::padding_>("padding", AttributeEffect::kNativePlacement),
   };
   static_assert(IsSortedByName(kEntries));
   static const AttributeTable kTable(kEntries, &Control::Attributes());
@@ -474,8 +463,7 @@ TabBox::~TabBox() {
 
 const AttributeTable& TabBox::Attributes() {
   static constexpr AttributeEntry kEntries[] = {
-      {"fadeswitch", [](Control& c, std::string_view v) { static_cast<TabBox&>(c).fade_switch_ = markup::ParseBool(v); },
-       [](const Control& c) { return std::string(static_cast<const TabBox&>(c).fade_switch_ ? "true" : "false"); }},
+      BoolEntry<&TabBox::fade_switch_>("fadeswitch"),
       {"selectedid",
        [](Control& c, std::string_view v) {
          auto& tab = static_cast<TabBox&>(c);

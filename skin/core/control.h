@@ -364,8 +364,9 @@ class Control : public base::SupportWeakCallback {
   Rect GetPaintRect() const;
   // Hooks for subclasses.
   virtual void OnStateChanged() {}
-  // Runs after an attribute of any set took effect (controls with native parts follow the change).
-  virtual void OnAttributeApplied(std::string_view name) { (void)name; }
+  // Runs after an attribute of any set took effect, with the entry's effects (controls with native parts follow
+  // the change).
+  virtual void OnAttributeApplied(AttributeEffect effect) { (void)effect; }
   // Runs the control's own handlers; false when stopped.
   bool FireOwnHandlers(EventArgs& args);
   // Starts or stops the hot fade towards `target` (0 or 255).

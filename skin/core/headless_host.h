@@ -59,7 +59,7 @@ class HeadlessHost : public WindowHost {
   std::string GetWindowClassName() const override { return class_name_; }
   Control* FindControl(const std::string& name) const override;
   bool HasNativeWindow() const override { return native_; }
-  void OnWindowAttributeApplied(const std::string& name) override { applied_.push_back(name); }
+  void OnWindowAttributeApplied(std::string_view name, AttributeEffect) override { applied_.emplace_back(name); }
   Rect GetWorkArea() const override { return work_area_; }
 
  private:

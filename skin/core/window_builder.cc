@@ -29,6 +29,104 @@ bool IsResourceElement(std::string_view name) {
   return name == "Image" || name == "Font" || name == "Class" || name == "TextColor";
 }
 
+// A "Font" element's attributes.
+struct FontSpec {
+  std::string id;  // by default the number of fonts before it
+  std::string name;
+  int size = 12;
+  bool bold = false;
+  bool underline = false;
+  bool italic = false;
+  bool is_default = false;
+};
+
+constexpr BasicAttributeEntry<FontSpec> kFontEntries[] = {
+    BoolEntry<&FontSpec::bold>("bold"),
+    BoolEntry<&FontSpec::is_default>("default"),
+    TextEntry<&FontSpec::id>("id"),
+    BoolEntry<&FontSpec::italic>("italic"),
+    TextEntry<&FontSpec::name>("name"),
+    IntEntry<&FontSpec::size>("size"),
+    BoolEntry<&FontSpec::underline>("underline"),
+};
+static_assert(IsSortedByName(kFontEntries));
+
+// The room the shadow takes around the window, once it is attached.
+Size ShadowPadding(const WindowSettings& s) {
+  const Rect& pad = s.shadow_corner;
+  return s.shadow_attached ? Size{pad.left + pad.right, pad.top + pad.bottom} : Size{};
+}
+
+// "mininfo" and "maxinfo": kept as written and with the shadow padding added to the non-zero sides.
+template <Size WindowSettings::*Raw, Size WindowSettings::*Padded>
+void SetSizeLimit(WindowHost& window, std::string_view value) {
+  WindowSettings& s = window.skin_state().settings;
+  auto size = markup::ParseSize(value);
+  if (!size) return;
+  const Size pad = ShadowPadding(s);
+  s.*Raw = *size;
+  s.*Padded = {size->cx != 0 ? size->cx + pad.cx : 0, size->cy != 0 ? size->cy + pad.cy : 0};
+}
+
+// The "Window" root's attributes; each takes effect in skin_state().settings, then the window follows the entry's
+// effect.
+using WindowEntry = BasicAttributeEntry<WindowHost>;
+using WS = WindowSettings;
+constexpr WindowEntry kWindowEntries[] = {
+    RectEntry<&WS::alpha_fix_corner>("alphafixcorner"),
+    RectEntry<&WS::caption>("caption"),
+    RectEntry<&WS::alpha_fix_corner>("custom_shadow"),
+    Entry<WindowHost>(
+        "heightpercent",
+        [](WindowHost& window, std::string_view value) {
+          WS& s = window.skin_state().settings;
+          const Rect work = window.GetWorkArea();
+          double scaled = work.height() * markup::ParseDecimal(value);
+          if (!std::isfinite(scaled)) scaled = 0;
+          scaled = std::clamp(scaled, 0.0, static_cast<double>(std::numeric_limits<int>::max() / 2));
+          int h = static_cast<int>(scaled);
+          if (s.min_info_raw.cy > 0) h = std::max(h, s.min_info_raw.cy);
+          if (s.max_info_raw.cy > 0) h = std::min(h, s.max_info_raw.cy);
+          // The width stays the current initial width, which already holds the padding when "size" came first.
+          s.initial_size.cy = h + ShadowPadding(s).cy;
+          s.size_set = true;
+        },
+        nullptr, AttributeEffect::kWindowSize),
+    {.name = "maxinfo",
+     .set = &SetSizeLimit<&WS::max_info_raw, &WS::max_info>,
+     .effect = AttributeEffect::kWindowSizeLimits},
+    {.name = "mininfo",
+     .set = &SetSizeLimit<&WS::min_info_raw, &WS::min_info>,
+     .effect = AttributeEffect::kWindowSizeLimits},
+    SizeEntry<&WS::round_corner>("roundcorner", AttributeEffect::kWindowShape),
+    BoolEntry<&WS::shadow_attached>("shadowattached", AttributeEffect::kWindowShape),
+    RectEntry<&WS::shadow_corner>("shadowcorner", AttributeEffect::kWindowShape),
+    Entry<WS>("shadowimage",
+              [](WS& s, std::string_view value) {
+                s.shadow_image = value;
+                s.shadow_default_image = false;
+              }),
+    Entry<WS>(
+        "size",
+        [](WS& s, std::string_view value) {
+          auto size = markup::ParseSize(value);
+          if (!size) return;
+          const Size pad = ShadowPadding(s);
+          s.initial_size = {size->cx + pad.cx, size->cy + pad.cy};
+          s.size_set = true;
+        },
+        nullptr, AttributeEffect::kWindowSize),
+    RectEntry<&WS::sizebox>("sizebox"),
+    Entry<WS>(
+        "textid",
+        [](WS& s, std::string_view value) {
+          s.title = GlobalManager::GetLanguageString(std::string(value));
+          s.has_title = true;
+        },
+        nullptr, AttributeEffect::kWindowTitle),
+};
+static_assert(IsSortedByName(kWindowEntries));
+
 class Builder {
  public:
   explicit Builder(WindowHost* window) : window_(window) {}
@@ -39,7 +137,7 @@ class Builder {
       ApplyGlobalRoot(root);
     } else if (root.name == "Window" && window_) {
       if (window_->HasNativeWindow()) {
-        for (const auto& attr : root.attributes) ApplyWindowAttribute(std::string(attr.name), std::string(attr.value));
+        for (const auto& attr : root.attributes) ApplyWindowAttribute(attr.name, attr.value);
       }
       for (const auto& child : root.children) {
         if (child.name != "Class") continue;
@@ -86,86 +184,21 @@ class Builder {
   }
 
   void AddFont(const markup::XmlElement& font) {
-    std::string id = std::to_string(GlobalManager::GetFontCount());
-    std::string name;
-    int size = 12;
-    bool bold = false, underline = false, italic = false, is_default = false;
+    FontSpec spec;
+    spec.id = std::to_string(GlobalManager::GetFontCount());
     for (const auto& attr : font.attributes) {
-      if (attr.name == "id") id = attr.value;
-      else if (attr.name == "name") name = attr.value;
-      else if (attr.name == "size") size = markup::ParseInt(attr.value);
-      else if (attr.name == "bold") bold = markup::ParseBool(attr.value);
-      else if (attr.name == "underline") underline = markup::ParseBool(attr.value);
-      else if (attr.name == "italic") italic = markup::ParseBool(attr.value);
-      else if (attr.name == "default") is_default = markup::ParseBool(attr.value);
+      if (const auto* entry = FindAttributeEntry<FontSpec>(kFontEntries, attr.name)) entry->set(spec, attr.value);
     }
-    GlobalManager::AddFont(id, name, size, bold, underline, italic, is_default);
+    GlobalManager::AddFont(spec.id, spec.name, spec.size, spec.bold, spec.underline, spec.italic, spec.is_default);
   }
 
   // The window root's attributes, one at a time; later ones see the padding and attachment in force.
-  void ApplyWindowAttribute(const std::string& name, const std::string& value) {
-    WindowSettings& s = window_->skin_state().settings;
-    s.attributes.emplace_back(name, value);
-    const Rect& pad = s.shadow_corner;
-    bool known = true;
-    if (name == "size") {
-      if (auto size = markup::ParseSize(value)) {
-        s.initial_size = *size;
-        if (s.shadow_attached) {
-          s.initial_size.cx += pad.left + pad.right;
-          s.initial_size.cy += pad.top + pad.bottom;
-        }
-        s.size_set = true;
-      }
-    } else if (name == "heightpercent") {
-      const Rect work = window_->GetWorkArea();
-      const double fraction = markup::ParseDecimal(value);
-      double scaled = work.height() * fraction;
-      if (!std::isfinite(scaled)) scaled = 0;
-      scaled = std::clamp(scaled, 0.0, static_cast<double>(std::numeric_limits<int>::max() / 2));
-      int h = static_cast<int>(scaled);
-      if (s.min_info_raw.cy > 0) h = std::max(h, s.min_info_raw.cy);
-      if (s.max_info_raw.cy > 0) h = std::min(h, s.max_info_raw.cy);
-      // The width stays the current initial width, which already holds the padding when "size" came first.
-      s.initial_size.cy = h + (s.shadow_attached ? pad.top + pad.bottom : 0);
-      s.size_set = true;
-    } else if (name == "sizebox") {
-      if (auto r = markup::ParseRect(value)) s.sizebox = *r;
-    } else if (name == "caption") {
-      if (auto r = markup::ParseRect(value)) s.caption = *r;
-    } else if (name == "textid") {
-      s.title = GlobalManager::GetLanguageString(value);
-      s.has_title = true;
-    } else if (name == "roundcorner") {
-      if (auto size = markup::ParseSize(value)) s.round_corner = *size;
-    } else if (name == "mininfo" || name == "maxinfo") {
-      if (auto size = markup::ParseSize(value)) {
-        Size with_pad = *size;
-        if (s.shadow_attached) {
-          if (with_pad.cx != 0) with_pad.cx += pad.left + pad.right;
-          if (with_pad.cy != 0) with_pad.cy += pad.top + pad.bottom;
-        }
-        if (name == "mininfo") {
-          s.min_info_raw = *size;
-          s.min_info = with_pad;
-        } else {
-          s.max_info_raw = *size;
-          s.max_info = with_pad;
-        }
-      }
-    } else if (name == "shadowattached") {
-      s.shadow_attached = markup::ParseBool(value);
-    } else if (name == "shadowimage") {
-      s.shadow_image = value;
-      s.shadow_default_image = false;
-    } else if (name == "shadowcorner") {
-      if (auto r = markup::ParseRect(value)) s.shadow_corner = *r;
-    } else if (name == "alphafixcorner" || name == "custom_shadow") {
-      if (auto r = markup::ParseRect(value)) s.alpha_fix_corner = *r;
-    } else {
-      known = false;
-    }
-    if (known) window_->OnWindowAttributeApplied(name);
+  void ApplyWindowAttribute(std::string_view name, std::string_view value) {
+    window_->skin_state().settings.attributes.emplace_back(name, value);
+    const auto* entry = FindAttributeEntry<WindowHost>(kWindowEntries, name);
+    if (!entry) return;
+    entry->set(*window_, value);
+    window_->OnWindowAttributeApplied(name, entry->effect);
   }
 
   // An <Include source="..."/>: the named skin file's controls are built in place, `count` times.

@@ -6,9 +6,14 @@
 // headlessly.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
+#include "skin/core/attribute_table.h"
 #include "skin/core/display_scale.h"
+#include "skin/core/native_parts.h"
 #include "skin/core/window_settings.h"
 #include "skin/markup/geometry.h"
 
@@ -16,7 +21,9 @@ typedef struct _GtkWidget GtkWidget;
 
 namespace ui {
 
+class Combo;
 class Control;
+class RichEdit;
 
 class WindowHost {
  public:
@@ -46,11 +53,28 @@ class WindowHost {
   // ---- Skin hooks with defaults (the builder calls them) ----
   // Whether the window has its native window yet; the "Window" root's attributes are applied only then.
   virtual bool HasNativeWindow() const { return GetNativeContainer() != nullptr; }
-  // Called right after each attribute of the "Window" root took effect in skin_state().settings, so that the
-  // window can act at once (resize on "size" while it has no root, set the title on "textid").
-  virtual void OnWindowAttributeApplied(const std::string& name) { (void)name; }
+  // Called right after each attribute of the "Window" root took effect in skin_state().settings, with its entry's
+  // effects, so that the window can act at once (resize on "size" while it has no root, set the title on "textid").
+  virtual void OnWindowAttributeApplied(std::string_view name, AttributeEffect effect) {
+    (void)name;
+    (void)effect;
+  }
   // The work area of the monitor that holds the window (for "heightpercent"); empty when unknown.
   virtual Rect GetWorkArea() const { return Rect{}; }
+  // ---- Native parts of controls; hosts without a native window make none ----
+  // Opens a drop-down window for `combo` that holds `list`, placed below (or above) the combo on its screen; nullptr
+  // when it cannot be made, with the list left in `list`.
+  virtual ComboDropDown* OpenDropDown(Combo& combo, std::unique_ptr<Control>& list) {
+    (void)combo;
+    (void)list;
+    return nullptr;
+  }
+  // Makes the native widget of `edit` on GetNativeContainer(); nullptr leaves the edit to type and draw itself.
+  virtual std::unique_ptr<RichEditNative> MakeNativeEdit(RichEdit& edit, bool multiline) {
+    (void)edit;
+    (void)multiline;
+    return nullptr;
+  }
   // The window's display scale: native children are placed on the native container at skin positions times its
   // kit() factor.
   virtual DisplayScale GetDisplayScale() const { return {}; }
@@ -62,5 +86,13 @@ class WindowHost {
  private:
   WindowSkinState skin_state_;
 };
+
+// The "Window" root's attribute entries name members of the window's settings.
+inline WindowSettings& AttributeObject(WindowHost& window, std::type_identity<WindowSettings>) {
+  return window.skin_state().settings;
+}
+inline const WindowSettings& AttributeObject(const WindowHost& window, std::type_identity<WindowSettings>) {
+  return window.skin_state().settings;
+}
 
 }  // namespace ui

@@ -1,5 +1,5 @@
 // The drop-down window of a combo: a frameless window above every other that holds the combo's list while it is
-// open. Installed as the combo's drop-down maker by the window base.
+// open. The window base opens it for its combos.
 #pragma once
 
 #include <memory>

@@ -217,29 +217,31 @@ class GtkRichEditNative final : public RichEditNative {
     const bool can_focus = !e.IsNoFocus() && e.IsKeyboardEnabled();
     gtk_widget_set_can_focus(keys, can_focus);
     gtk_widget_set_sensitive(outer_.get(), e.IsEnabled());
-    const float xalign = e.align_.h == HorAlign::kCenter ? 0.5f : e.align_.h == HorAlign::kRight ? 1.0f : 0.0f;
+    const float xalign = e.GetAlign().h == HorAlign::kCenter ? 0.5f : e.GetAlign().h == HorAlign::kRight ? 1.0f : 0.0f;
     if (entry_) {
       GtkEntry* entry = GTK_ENTRY(entry_);
-      gtk_editable_set_editable(GTK_EDITABLE(entry_), !e.read_only_);
-      gtk_entry_set_visibility(entry, !e.password_);
+      gtk_editable_set_editable(GTK_EDITABLE(entry_), !e.IsReadOnly());
+      gtk_entry_set_visibility(entry, !e.IsPassword());
       gtk_entry_set_alignment(entry, xalign);
-      gtk_entry_set_input_purpose(entry, e.password_ ? GTK_INPUT_PURPOSE_PASSWORD
-                                         : e.number_ ? GTK_INPUT_PURPOSE_DIGITS
-                                                     : GTK_INPUT_PURPOSE_FREE_FORM);
+      gtk_entry_set_input_purpose(entry, e.IsPassword()     ? GTK_INPUT_PURPOSE_PASSWORD
+                                         : e.IsNumberOnly() ? GTK_INPUT_PURPOSE_DIGITS
+                                                            : GTK_INPUT_PURPOSE_FREE_FORM);
     } else {
       GtkTextView* view = GTK_TEXT_VIEW(view_);
-      gtk_text_view_set_editable(view, !e.read_only_);
-      gtk_text_view_set_cursor_visible(view, !e.read_only_);
-      gtk_text_view_set_accepts_tab(view, e.want_tab_);
-      gtk_text_view_set_justification(view, e.align_.h == HorAlign::kCenter  ? GTK_JUSTIFY_CENTER
-                                            : e.align_.h == HorAlign::kRight ? GTK_JUSTIFY_RIGHT
-                                                                             : GTK_JUSTIFY_LEFT);
-      gtk_text_view_set_input_purpose(view, e.number_ ? GTK_INPUT_PURPOSE_DIGITS : GTK_INPUT_PURPOSE_FREE_FORM);
+      gtk_text_view_set_editable(view, !e.IsReadOnly());
+      gtk_text_view_set_cursor_visible(view, !e.IsReadOnly());
+      gtk_text_view_set_accepts_tab(view, e.IsWantTab());
+      gtk_text_view_set_justification(view, e.GetAlign().h == HorAlign::kCenter  ? GTK_JUSTIFY_CENTER
+                                            : e.GetAlign().h == HorAlign::kRight ? GTK_JUSTIFY_RIGHT
+                                                                                 : GTK_JUSTIFY_LEFT);
+      gtk_text_view_set_input_purpose(view, e.IsNumberOnly() ? GTK_INPUT_PURPOSE_DIGITS : GTK_INPUT_PURPOSE_FREE_FORM);
       // Without automatic horizontal scrolling the lines wrap, as in a multi-line edit of the classic kind.
-      gtk_text_view_set_wrap_mode(view, e.auto_hscroll_ ? GTK_WRAP_NONE : GTK_WRAP_WORD_CHAR);
+      gtk_text_view_set_wrap_mode(view, e.IsAutoHScroll() ? GTK_WRAP_NONE : GTK_WRAP_WORD_CHAR);
       // A bar that is on stays visible; without one the text still scrolls to the caret.
-      const GtkPolicyType h = e.hscrollbar_ ? GTK_POLICY_ALWAYS : e.auto_hscroll_ ? GTK_POLICY_EXTERNAL : GTK_POLICY_NEVER;
-      const GtkPolicyType v = e.vscrollbar_ ? GTK_POLICY_ALWAYS : GTK_POLICY_EXTERNAL;
+      const GtkPolicyType h = e.HasHScrollBar()   ? GTK_POLICY_ALWAYS
+                              : e.IsAutoHScroll() ? GTK_POLICY_EXTERNAL
+                                                  : GTK_POLICY_NEVER;
+      const GtkPolicyType v = e.HasVScrollBar() ? GTK_POLICY_ALWAYS : GTK_POLICY_EXTERNAL;
       gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(outer_.get()), h, v);
     }
   }
@@ -249,8 +251,9 @@ class GtkRichEditNative final : public RichEditNative {
     std::string rule = "background-color:transparent;background-image:none;border-style:none;box-shadow:none;"
                        "outline-style:none;padding:0;margin:0;min-height:0;min-width:0;";
     rule += "color:" + CssColor(e.CurrentTextColor()) + ";";
-    if (!e.caret_color_.empty()) rule += "caret-color:" + CssColor(GlobalManager::GetTextColor(e.caret_color_)) + ";";
-    if (const FontInfo* font = GlobalManager::GetFont(e.font_); font && font->desc) {
+    if (!e.GetCaretColor().empty())
+      rule += "caret-color:" + CssColor(GlobalManager::GetTextColor(e.GetCaretColor())) + ";";
+    if (const FontInfo* font = GlobalManager::GetFont(e.GetFont()); font && font->desc) {
       const char* family = pango_font_description_get_family(font->desc);
       if (family) rule += "font-family:" + CssString(family) + ";";
       // The kit draws text at the skin's size times the window's scale; GTK does not apply the font DPI to px.
@@ -340,8 +343,8 @@ class GtkRichEditNative final : public RichEditNative {
   std::string Filter(const char* text, int len, int current) const {
     const std::string in = len < 0 ? std::string(text) : std::string(text, static_cast<size_t>(len));
     // The program's own text is not typed: "number" does not filter it, the limit does.
-    const bool number = owner_->number_ && !owner_->programmatic_;
-    return FilterEditInput(in, current, owner_->limit_, number, owner_->IsEffectiveMultiLine());
+    const bool number = owner_->IsNumberOnly() && !owner_->IsProgrammaticChange();
+    return FilterEditInput(in, current, owner_->GetLimitText(), number, owner_->IsEffectiveMultiLine());
   }
 
   void OnEntryInsert(GtkEditable* e, const char* text, int len, int* pos) {

@@ -1,5 +1,5 @@
 // The native part of the kit's text field: a GtkEntry (single-line, masked) or a GtkTextView (multi-line) on the
-// window's native container. Installed as the edits' native maker by the window base.
+// window's native container. The window base makes it for its edits.
 #pragma once
 
 #include <memory>

@@ -110,11 +110,15 @@ struct WindowImplBase::Signals {
   }
 };
 
-WindowImplBase::WindowImplBase() {
-  LiveWindows().push_back(this);
-  // Combos of the kit open their lists in windows of this layer.
-  Combo::SetDropDownMaker(&OpenComboDropDown);
-  RichEdit::SetNativeMaker(&MakeRichEditNative);
+WindowImplBase::WindowImplBase() { LiveWindows().push_back(this); }
+
+ComboDropDown* WindowImplBase::OpenDropDown(Combo& combo, std::unique_ptr<Control>& list) {
+  return OpenComboDropDown(combo, list);
+}
+
+std::unique_ptr<RichEditNative> WindowImplBase::MakeNativeEdit(RichEdit& edit, bool multiline) {
+  GtkWidget* container = GetNativeContainer();
+  return container ? MakeRichEditNative(edit, container, multiline) : nullptr;
 }
 
 WindowImplBase::~WindowImplBase() {
@@ -324,17 +328,12 @@ void WindowImplBase::AttachRoot(std::unique_ptr<Control> root) {
   NeedLayout();
 }
 
-void WindowImplBase::OnWindowAttributeApplied(const std::string& name) {
+void WindowImplBase::OnWindowAttributeApplied(std::string_view, AttributeEffect effect) {
   if (!window_) return;
-  if (name == "size" || name == "heightpercent") {
-    if (!root_) ResizeToInitialSize();
-  } else if (name == "textid") {
-    SetWindowText(GetSettings().title);
-  } else if (name == "mininfo" || name == "maxinfo") {
-    ApplyGeometryHints();
-  } else if (name == "roundcorner" || name == "shadowattached" || name == "shadowcorner") {
-    ApplyShape();
-  }
+  if (HasEffect(effect, AttributeEffect::kWindowSize) && !root_) ResizeToInitialSize();
+  if (HasEffect(effect, AttributeEffect::kWindowTitle)) SetWindowText(GetSettings().title);
+  if (HasEffect(effect, AttributeEffect::kWindowSizeLimits)) ApplyGeometryHints();
+  if (HasEffect(effect, AttributeEffect::kWindowShape)) ApplyShape();
 }
 
 Rect WindowImplBase::GetWorkArea() const {

@@ -99,7 +99,9 @@ class WindowImplBase : public WindowHost, public base::SupportWeakCallback {
   std::string GetWindowClassName() const override = 0;
   Control* FindControl(const std::string& name) const override;
   bool HasNativeWindow() const override { return static_cast<bool>(window_); }
-  void OnWindowAttributeApplied(const std::string& name) override;
+  void OnWindowAttributeApplied(std::string_view name, AttributeEffect effect) override;
+  ComboDropDown* OpenDropDown(Combo& combo, std::unique_ptr<Control>& list) override;
+  std::unique_ptr<RichEditNative> MakeNativeEdit(RichEdit& edit, bool multiline) override;
   Rect GetWorkArea() const override;
   DisplayScale GetDisplayScale() const override { return scale_; }
 

@@ -79,8 +79,9 @@ TEST(AttributeTable, TheChainOfSetsDecidesWhoTakesAName) {
       {"Control", "cursortype", "hand", true, "hand"},
       {"Control", "cursortype", "Hand", true, "arrow"},  // not a keyword: unchanged
       {"Control", "tooltiptext", "tip", true, "tip"},
-      {"Control", "nofocus", "false", true, "true"},  // the value is not read
-      {"Control", "cursel", "1", false, nullptr},  // inspect-only entries take no value
+      {"Control", "nofocus", "false", true, "true"},     // the value is not read
+      {"Control", "cursel", "1", false, nullptr},        // inspect-only entries take no value
+      {"ScrollBar", "thumbminlength", "-5", true, "0"},  // held to its range
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.element) + " " + c.name + "=" + c.value);
@@ -90,6 +91,29 @@ TEST(AttributeTable, TheChainOfSetsDecidesWhoTakesAName) {
     if (c.read_back) {
       EXPECT_EQ(control->GetAttribute(c.name), c.read_back);
     }
+  }
+}
+
+// A value that does not parse leaves the setting as it was, whatever kind of value the attribute takes.
+TEST(AttributeTable, AValueThatDoesNotParseKeepsTheSetting) {
+  struct Case {
+    const char* element;
+    const char* name;
+    const char* good;
+    const char* bad;
+  } kCases[] = {
+      {"Control", "margin", "1,2,3,4", "5,6"},         {"Control", "borderround", "3,4", "7"},
+      {"Control", "halign", "right", "middle"},        {"Control", "state", "pushed", "busy"},
+      {"RichEdit", "readonly", "true", "yes"},         {"TileBox", "itemsize", "10,20", "30"},
+      {"Slider", "progressbarpadding", "1,1,1,1", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.element) + " " + c.name + "=" + c.bad);
+    auto control = Make(c.element);
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->SetAttribute(c.name, c.good));
+    EXPECT_TRUE(control->SetAttribute(c.name, c.bad));
+    EXPECT_EQ(control->GetAttribute(c.name), c.good);
   }
 }
 

@@ -27,12 +27,14 @@ ALLOWED = {
     "app": {"app", "forms", "forms/rules", "browser", "bridge", "skin/gtk", "skin/controls", "skin/core", "skin/markup", "base",
             "platform"},
 }
-# System headers a layer may not use: the kit's core draws with Cairo and Pango and knows no toolkit.
+# System headers a layer may not use: the kit's core draws with Cairo and Pango and knows no toolkit; the controls
+# read GDK's key values and modifier masks (the keys they get are GDK's) but reach no widget.
 FORBIDDEN_SYSTEM = {
     "base": re.compile(r"^(gtk|gdk|X11|webkit2|jsc)/"),
     "skin/markup": re.compile(r"^(gtk|gdk|X11|webkit2|jsc|glib|cairo|pango)"),
     "skin/core": re.compile(r"^(gtk|gdk|X11|webkit2|jsc)/"),
     "forms/rules": re.compile(r"^(gtk|X11|webkit2|jsc)/"),
+    "skin/controls": re.compile(r"^(gtk|X11|webkit2|jsc)/"),
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
