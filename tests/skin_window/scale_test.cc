@@ -207,9 +207,9 @@ class DoubleScaleTest : public ::testing::Test {
   void TearDown() override { ui::WindowImplBase::SetConfiguredScale(0); }
 
   TestWindow* Open(const std::string& skin, const Rect& pos, const Rect& native) {
-    TestWindow* w = OpenTestWindow(skin, std::make_shared<WindowRecord>(), pos, [&](TestWindow& opened) {
-      return ScreenRect(opened) == native;
-    }, "Double");
+    TestWindow* w = OpenTestWindow(
+        skin, std::make_shared<WindowRecord>(), pos, [&](TestWindow& opened) { return ScreenRect(opened) == native; },
+        "Double");
     if (w) {
       EXPECT_EQ(ScreenRect(*w), native) << ScreenRect(*w).left << "," << ScreenRect(*w).top << " "
                                         << ScreenRect(*w).width() << "x" << ScreenRect(*w).height();
