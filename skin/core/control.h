@@ -49,12 +49,8 @@ enum class EventType {
   kValueChange,
   kReturn,
   kTab,
-  kWindowInit,
   kWindowClose,
-  kShowActivex,
   kTextChange,
-  kResize,
-  // Added after the first set; keep the values above stable.
   kSysKey,
   kSetCursor,
   kMouseHover,
