@@ -1,3 +1,7 @@
+// One native window of the kit, whole: making it from its skin (Create to ApplyShape), its place and state (SetPos to
+// Restore), painting and layout (HandleDraw, LayoutNow), and GTK's events turned into the kit's (the Handle*
+// methods). About 950 lines in one file, because every part works on the same GtkWindow, display scale and root
+// control; the event translation is the part that could stand alone.
 #include "skin/gtk/window_impl_base.h"
 
 #include <algorithm>
