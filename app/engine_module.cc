@@ -3,7 +3,6 @@
 #include <gmodule.h>
 
 #include <cstdio>
-#include <future>
 #include <string>
 
 #include "browser/cef_manager.h"
@@ -16,28 +15,12 @@ namespace {
 forms::EngineWindows* g_windows = nullptr;
 bool g_tried = false;
 
-struct Opened {
-  GModule* module = nullptr;
-  std::string error;  // g_module_error() is per thread: taken where the module was opened
-};
-
-// The module being opened on a thread of its own, when BeginLoadingEngine has started that.
-std::future<Opened> g_opening;
-
-Opened Open(const std::string& path) {
-  // Its symbols stay its own; it finds the kit's and the program's in the program, which exports them.
-  Opened opened;
-  opened.module = g_module_open(path.c_str(), G_MODULE_BIND_LOCAL);
-  if (!opened.module) opened.error = g_module_error();
-  return opened;
-}
-
 forms::EngineWindows* Load() {
   const std::string path = platform::JoinPath(platform::GetProgramFolder(), kEngineModuleFile);
-  const Opened opened = g_opening.valid() ? g_opening.get() : Open(path);
-  GModule* module = opened.module;
+  // Its symbols stay its own; it finds the kit's and the program's in the program, which exports them.
+  GModule* module = g_module_open(path.c_str(), G_MODULE_BIND_LOCAL);
   if (!module) {
-    std::fprintf(stderr, "quellvarn: cannot load %s: %s\n", path.c_str(), opened.error.c_str());
+    std::fprintf(stderr, "quellvarn: cannot load %s: %s\n", path.c_str(), g_module_error());
     return nullptr;
   }
   // The engine's libraries cannot be unloaded safely, and the windows live until the end.
@@ -51,13 +34,6 @@ forms::EngineWindows* Load() {
 }
 
 }  // namespace
-
-void BeginLoadingEngine() {
-  if (g_tried || g_opening.valid()) return;
-  // Mapping and relocating the engine's libraries is most of the module's cost and needs no UI: it runs beside the
-  // start window's creation and first paint. Only the module's entry, which makes GObjects, waits for the UI thread.
-  g_opening = std::async(std::launch::async, Open, platform::JoinPath(platform::GetProgramFolder(), kEngineModuleFile));
-}
 
 forms::EngineWindows* LoadEngineWindows() {
   if (g_tried) return g_windows;

@@ -110,8 +110,6 @@ int main(int, char**) {
   pango_cairo_font_map_get_default();
   // The start window's art likewise decodes beside GTK's styling and the window's creation.
   app::PrefetchStartArt();
-  // And the engine's libraries load beside both.
-  app::BeginLoadingEngine();
   instance.Listen([](const std::string& id) { app::BringWindowsToFront(id); });
 
   auto thread = std::make_unique<MainThread>();
