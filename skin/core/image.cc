@@ -190,8 +190,9 @@ cairo_surface_t* ImageData::FrameFor(size_t i, double device_scale) const {
   const double ratio = device_scale / density_;
   const int whole = static_cast<int>(std::lround(ratio));
   if (whole < 2 || whole > kMaxMultiple || std::abs(ratio - whole) > 1e-6) return source;
-  const int w = cairo_image_surface_get_width(source) * whole, h = cairo_image_surface_get_height(source) * whole;
-  if (static_cast<long long>(w) * h > kMaxMultipliedPixels) return source;
+  const int art_w = cairo_image_surface_get_width(source), art_h = cairo_image_surface_get_height(source);
+  if (static_cast<long long>(art_w) * art_h > kMaxBlockArtPixels) return source;
+  const int w = art_w * whole, h = art_h * whole;
   if (multiple_ != whole) {
     for (auto*& f : multiplied_) {
       if (f) cairo_surface_destroy(std::exchange(f, nullptr));

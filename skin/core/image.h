@@ -31,7 +31,7 @@ class ImageData {
   size_t frame_count() const { return frames_.size(); }
   cairo_surface_t* frame(size_t i) const { return frames_.empty() ? nullptr : frames_[i % frames_.size()]; }
   // The frame for a target of `device_scale` device pixels per skin pixel: where that is a whole multiple (2, 3, 4)
-  // of the art's own density, a copy made once with every pixel a block of that many pixels, so that stretching a
+  // of the art's own density and the art is small, a copy made once with every pixel a block of that many pixels, so that stretching a
   // part in one direction keeps the art's hard edges in the other; else the frame itself.
   cairo_surface_t* FrameFor(size_t i, double device_scale) const;
   int frame_delay_ms(size_t i) const { return delays_.empty() ? 0 : delays_[i % delays_.size()]; }
@@ -50,9 +50,12 @@ class ImageData {
   int density_ = 1;
   std::vector<cairo_surface_t*> frames_;
   std::vector<int> delays_;
-  // FrameFor's copies, at `multiple_` times the art's pixels; made on first use.
+  // FrameFor's copies, at `multiple_` times the art's pixels; made on first use. Only for art up to 256x256 pixels
+  // (frames, buttons, icons: where a blurred edge shows): a large picture, such as a window's background, is drawn
+  // smoothly scaled, which suits it and spares the copy's cost on the first paint (about 100 ms for a 960x600
+  // background at 2 on the development machine).
   static constexpr int kMaxMultiple = 4;
-  static constexpr long long kMaxMultipliedPixels = 4096LL * 4096;
+  static constexpr long long kMaxBlockArtPixels = 256LL * 256;
   mutable int multiple_ = 0;
   mutable std::vector<cairo_surface_t*> multiplied_;
 };
