@@ -17,7 +17,7 @@
   heavy    a game that keeps about 1 GB of live script data and draws its canvas at the display rate: frames per
            second, the worst gap between frames and the gaps over 50 ms in 20 s of play, the client (its memory
            limit and cleanup thresholds) against the bare program (the engine's own memory-pressure defaults);
-           goal: no gap over 50 ms that the bare program does not have too (no periodic stalls).
+           goal: no periodic stalls (a worst gap of no more than two frames, like the bare program's).
            QV_HEAVY_MB=<MB> changes the amount.
 
 Runs alternate between the client and the baseline. Run through bench/client/run, which provides the displays.
