@@ -246,7 +246,7 @@ struct EnumCodec {
   }
 };
 
-// What every entry spec carries besides its functions; finished into the entry of a table.
+// What every entry draft carries besides its functions; finished into the entry of a table.
 struct EntryInfo {
   std::string_view name;
   AttributeEffect effect = AttributeEffect::kNone;
@@ -263,20 +263,20 @@ struct EntryInfo {
   }
 };
 
-// Entry specs convert to the entry of any table whose target holds what they name.
-template <class Spec>
-struct SpecBase : EntryInfo {
+// Entry drafts convert to the entry of any table whose target holds what they name.
+template <class Draft>
+struct DraftBase : EntryInfo {
   // Shown in the inspect dump, as text or unquoted.
-  constexpr Spec Inspect(AttributeKind how = AttributeKind::kText) const {
-    Spec spec = static_cast<const Spec&>(*this);
-    spec.inspect = true;
-    spec.kind = how;
-    return spec;
+  constexpr Draft Inspect(AttributeKind how = AttributeKind::kText) const {
+    Draft draft = static_cast<const Draft&>(*this);
+    draft.inspect = true;
+    draft.kind = how;
+    return draft;
   }
 };
 
 template <class Codec, auto Set, auto Get>
-struct EntrySpec : SpecBase<EntrySpec<Codec, Set, Get>> {
+struct EntryDraft : DraftBase<EntryDraft<Codec, Set, Get>> {
   template <class Target>
   constexpr operator BasicAttributeEntry<Target>() const {
     auto e = this->template Start<Target>();
@@ -294,7 +294,7 @@ struct EntrySpec : SpecBase<EntrySpec<Codec, Set, Get>> {
 // A per-state entry: Set is a member function (state, text) or a data member with For(state) giving an image
 // (held directly or made on first use); Get a const member function of the state.
 template <auto Set, auto State, auto Get>
-struct StateSpec : SpecBase<StateSpec<Set, State, Get>> {
+struct StateDraft : DraftBase<StateDraft<Set, State, Get>> {
   template <class Target>
   constexpr operator BasicAttributeEntry<Target>() const {
     auto e = this->template Start<Target>();
@@ -319,7 +319,7 @@ struct StateSpec : SpecBase<StateSpec<Set, State, Get>> {
 
 // An entry written out: a setter lambda (K&, value) and a getter lambda (const K&), either may be nullptr.
 template <class K, class SetF, class GetF>
-struct CustomSpec : SpecBase<CustomSpec<K, SetF, GetF>> {
+struct CustomDraft : DraftBase<CustomDraft<K, SetF, GetF>> {
   template <class Target>
   constexpr operator BasicAttributeEntry<Target>() const {
     auto e = this->template Start<Target>();
@@ -341,23 +341,22 @@ constexpr int kIntMax = std::numeric_limits<int>::max();
 // "true" is true, anything else false.
 template <auto Set, auto Get = nullptr>
 constexpr auto BoolEntry(std::string_view name, AttributeEffect effect = AttributeEffect::kNone) {
-  return attribute_detail::EntrySpec<attribute_detail::BoolCodec, Set, Get>{{name, effect}};
-}
-// A decimal integer, as markup::ParseInt reads it.
-template <auto Set, auto Get = nullptr>
-constexpr auto IntEntry(std::string_view name, AttributeEffect effect = AttributeEffect::kNone) {
-  return attribute_detail::EntrySpec<attribute_detail::IntCodec<attribute_detail::kIntMin, attribute_detail::kIntMax>,
-                                     Set, Get>{{name, effect}};
+  return attribute_detail::EntryDraft<attribute_detail::BoolCodec, Set, Get>{{name, effect}};
 }
 // An integer held to [Min, Max].
 template <auto Set, int Min, int Max, auto Get = nullptr>
 constexpr auto ClampedIntEntry(std::string_view name, AttributeEffect effect = AttributeEffect::kNone) {
-  return attribute_detail::EntrySpec<attribute_detail::IntCodec<Min, Max>, Set, Get>{{name, effect}};
+  return attribute_detail::EntryDraft<attribute_detail::IntCodec<Min, Max>, Set, Get>{{name, effect}};
+}
+// A decimal integer, as markup::ParseInt reads it.
+template <auto Set, auto Get = nullptr>
+constexpr auto IntEntry(std::string_view name, AttributeEffect effect = AttributeEffect::kNone) {
+  return ClampedIntEntry<Set, attribute_detail::kIntMin, attribute_detail::kIntMax, Get>(name, effect);
 }
 // A text taken as written: texts, text ids, font ids, image descriptors.
 template <auto Set, auto Get = nullptr>
 constexpr auto TextEntry(std::string_view name, AttributeEffect effect = AttributeEffect::kNone) {
-  return attribute_detail::EntrySpec<attribute_detail::TextCodec, Set, Get>{{name, effect}};
+  return attribute_detail::EntryDraft<attribute_detail::TextCodec, Set, Get>{{name, effect}};
 }
 // A colour name, a key of the kit's colour table, taken as written.
 template <auto Set, auto Get = nullptr>
@@ -367,35 +366,34 @@ constexpr auto ColorEntry(std::string_view name, AttributeEffect effect = Attrib
 // "cx,cy".
 template <auto Set, auto Get = nullptr>
 constexpr auto SizeEntry(std::string_view name, AttributeEffect effect = AttributeEffect::kNone) {
-  return attribute_detail::EntrySpec<attribute_detail::SizeCodec, Set, Get>{{name, effect}};
-}
-// "l,t,r,b".
-template <auto Set, auto Get = nullptr>
-constexpr auto RectEntry(std::string_view name, AttributeEffect effect = AttributeEffect::kNone) {
-  return attribute_detail::EntrySpec<attribute_detail::RectCodec<attribute_detail::kIntMin, attribute_detail::kIntMax>,
-                                     Set, Get>{{name, effect}};
+  return attribute_detail::EntryDraft<attribute_detail::SizeCodec, Set, Get>{{name, effect}};
 }
 // "l,t,r,b" with each side held to [Min, Max].
 template <auto Set, int Min, int Max, auto Get = nullptr>
 constexpr auto ClampedRectEntry(std::string_view name, AttributeEffect effect = AttributeEffect::kNone) {
-  return attribute_detail::EntrySpec<attribute_detail::RectCodec<Min, Max>, Set, Get>{{name, effect}};
+  return attribute_detail::EntryDraft<attribute_detail::RectCodec<Min, Max>, Set, Get>{{name, effect}};
+}
+// "l,t,r,b".
+template <auto Set, auto Get = nullptr>
+constexpr auto RectEntry(std::string_view name, AttributeEffect effect = AttributeEffect::kNone) {
+  return ClampedRectEntry<Set, attribute_detail::kIntMin, attribute_detail::kIntMax, Get>(name, effect);
 }
 // One of the words of `Names` (an array of EnumNames); other words leave the setting as it was.
 template <auto Set, const auto& Names, auto Get = nullptr>
 constexpr auto EnumEntry(std::string_view name, AttributeEffect effect = AttributeEffect::kNone) {
-  return attribute_detail::EntrySpec<attribute_detail::EnumCodec<Names>, Set, Get>{{name, effect}};
+  return attribute_detail::EntryDraft<attribute_detail::EnumCodec<Names>, Set, Get>{{name, effect}};
 }
 // The image or colour of one control state ("hotimage", "thumbpushedimage", "selectedhotcolor").
 template <auto Set, auto State, auto Get = nullptr>
 constexpr auto StateEntry(std::string_view name, AttributeEffect effect = AttributeEffect::kNone) {
-  return attribute_detail::StateSpec<Set, State, Get>{{name, effect}};
+  return attribute_detail::StateDraft<Set, State, Get>{{name, effect}};
 }
 
 // An entry written out for what the typed helpers do not cover: `set` takes (K&, std::string_view), `get` takes
 // (const K&) and returns the text; either may be nullptr. Both are lambdas without captures.
 template <class K, class SetF, class GetF = std::nullptr_t>
 constexpr auto Entry(std::string_view name, SetF, GetF = nullptr, AttributeEffect effect = AttributeEffect::kNone) {
-  return attribute_detail::CustomSpec<K, SetF, GetF>{{name, effect}};
+  return attribute_detail::CustomDraft<K, SetF, GetF>{{name, effect}};
 }
 // An entry only the inspect dump and GetAttribute read.
 template <class K, class GetF>

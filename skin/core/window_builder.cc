@@ -30,7 +30,7 @@ bool IsResourceElement(std::string_view name) {
 }
 
 // A "Font" element's attributes.
-struct FontSpec {
+struct FontValues {
   std::string id;  // by default the number of fonts before it
   std::string name;
   int size = 12;
@@ -40,14 +40,14 @@ struct FontSpec {
   bool is_default = false;
 };
 
-constexpr BasicAttributeEntry<FontSpec> kFontEntries[] = {
-    BoolEntry<&FontSpec::bold>("bold"),
-    BoolEntry<&FontSpec::is_default>("default"),
-    TextEntry<&FontSpec::id>("id"),
-    BoolEntry<&FontSpec::italic>("italic"),
-    TextEntry<&FontSpec::name>("name"),
-    IntEntry<&FontSpec::size>("size"),
-    BoolEntry<&FontSpec::underline>("underline"),
+constexpr BasicAttributeEntry<FontValues> kFontEntries[] = {
+    BoolEntry<&FontValues::bold>("bold"),
+    BoolEntry<&FontValues::is_default>("default"),
+    TextEntry<&FontValues::id>("id"),
+    BoolEntry<&FontValues::italic>("italic"),
+    TextEntry<&FontValues::name>("name"),
+    IntEntry<&FontValues::size>("size"),
+    BoolEntry<&FontValues::underline>("underline"),
 };
 static_assert(IsSortedByName(kFontEntries));
 
@@ -184,12 +184,13 @@ class Builder {
   }
 
   void AddFont(const markup::XmlElement& font) {
-    FontSpec spec;
-    spec.id = std::to_string(GlobalManager::GetFontCount());
+    FontValues values;
+    values.id = std::to_string(GlobalManager::GetFontCount());
     for (const auto& attr : font.attributes) {
-      if (const auto* entry = FindAttributeEntry<FontSpec>(kFontEntries, attr.name)) entry->set(spec, attr.value);
+      if (const auto* entry = FindAttributeEntry<FontValues>(kFontEntries, attr.name)) entry->set(values, attr.value);
     }
-    GlobalManager::AddFont(spec.id, spec.name, spec.size, spec.bold, spec.underline, spec.italic, spec.is_default);
+    GlobalManager::AddFont(values.id, values.name, values.size, values.bold, values.underline, values.italic,
+                           values.is_default);
   }
 
   // The window root's attributes, one at a time; later ones see the padding and attachment in force.
