@@ -67,6 +67,13 @@ class Setup:
 descendants = clientrig.descendants
 
 
+def chromium_flags(profile, *more):
+    """Chromium on a fresh profile, quiet about its first run. As root it runs only without its sandbox; the demo
+    certificate is self-signed."""
+    return ["--user-data-dir=" + profile, "--no-sandbox", "--ignore-certificate-errors", "--no-first-run",
+            "--no-default-browser-check", "--disable-sync", "--password-store=basic", *more]
+
+
 def cpu_seconds(pids):
     """User and system time of the processes (those still running), in seconds."""
     total = 0
@@ -251,8 +258,7 @@ def measure_frames(s, runs, discs, canvas):
 
     def chromium_run():
         profile = tempfile.mkdtemp(prefix="qv-bench-chromium-")
-        flags = ["--user-data-dir=" + profile, "--no-sandbox", "--ignore-certificate-errors", "--no-first-run",
-                 "--no-default-browser-check", "--disable-sync", "--password-store=basic", "--start-maximized"]
+        flags = chromium_flags(profile, "--start-maximized")
         try:
             one([chromium, *flags, "--app=" + game_url], "chromium")
         finally:
@@ -305,10 +311,9 @@ def measure_playing(s, runs):
 
     def chromium_run():
         # App mode as a player would start it, the login page in one app window and the game in a second one of the
-        # same browser. As root Chromium runs only without its sandbox; the demo certificate is self-signed.
+        # same browser.
         profile = tempfile.mkdtemp(prefix="qv-bench-chromium-")
-        flags = ["--user-data-dir=" + profile, "--no-sandbox", "--ignore-certificate-errors", "--no-first-run",
-                 "--no-default-browser-check", "--disable-sync", "--password-store=basic", "--window-size=1280,760"]
+        flags = chromium_flags(profile, "--window-size=1280,760")
         mark = s.demo.mark()
         proc = spawn([chromium, *flags, "--app=" + s.login_url])
         try:

@@ -33,6 +33,12 @@ class ToastTest : public ::testing::Test {
     skins_.Add("toast/toast.xml", kToastXml);
     skins_.Add("test/owner.xml", kOwnerXml);
   }
+  // The owner window at (300,200) 600x400, shown, once the X server reports it there.
+  static TestWindow* OpenOwner(std::shared_ptr<WindowRecord> record) {
+    return OpenTestWindow(
+        "owner.xml", std::move(record), {300, 200, 900, 600},
+        [](TestWindow& w) { return w.GetPos().left == 300 && w.GetPos().top == 200; }, "Owner");
+  }
   // Shows a toast and waits until it is on screen.
   ui::Toast* Show(const std::string& text, int duration_ms, ui::WindowImplBase* owner = nullptr, int slot = 0) {
     ui::Toast* toast = ui::Toast::ShowToast(text, duration_ms, owner, slot);
@@ -50,10 +56,8 @@ class ToastTest : public ::testing::Test {
 TEST_F(ToastTest, CentredOverItsOwnerAndClosesItselfAfterItsTime) {
   RunOnWindowThread([&]() {
     auto record = std::make_shared<WindowRecord>();
-    auto* owner = new TestWindow("owner.xml", record);
-    ASSERT_TRUE(owner->Create(nullptr, "Owner"));
-    owner->SetPos({300, 200, 900, 600});
-    owner->ShowWindow();
+    TestWindow* owner = OpenOwner(record);
+    ASSERT_TRUE(owner);
     // The owner's first configure events from the X server may still report its place before the move; the toast
     // is centred over wherever the owner is then, so let those arrive first.
     auto placed = [&]() { return owner->IsWindowVisible() && owner->GetPos().left == 300 && owner->GetPos().top == 200; };
@@ -109,10 +113,8 @@ TEST_F(ToastTest, CloseButtonShowsWhileTheMouseIsOverIt) {
 TEST_F(ToastTest, NeverTakesActivationAndADoubleClickClosesIt) {
   RunOnWindowThread([&]() {
     auto record = std::make_shared<WindowRecord>();
-    auto* owner = new TestWindow("owner.xml", record);
-    ASSERT_TRUE(owner->Create(nullptr, "Owner"));
-    owner->SetPos({300, 200, 900, 600});
-    owner->ShowWindow();
+    TestWindow* owner = OpenOwner(record);
+    ASSERT_TRUE(owner);
     ASSERT_TRUE(PumpUntil([&]() { return owner->IsActive(); })) << "the owner never became active";
 
     ui::Toast* toast = Show("over the owner", 0, owner);
@@ -138,11 +140,9 @@ TEST_F(ToastTest, NeverTakesActivationAndADoubleClickClosesIt) {
 TEST_F(ToastTest, StackedOverTheOwnerAndEscClosesTheToastUnderThePointerOrTheOneClicked) {
   RunOnWindowThread([&]() {
     auto record = std::make_shared<WindowRecord>();
-    auto* owner = new TestWindow("owner.xml", record);
-    ASSERT_TRUE(owner->Create(nullptr, "Owner"));
-    owner->SetPos({300, 200, 900, 600});
-    owner->ShowWindow();
-    ASSERT_TRUE(PumpUntil([&]() { return owner->IsActive() && owner->GetPos().left == 300; }));
+    TestWindow* owner = OpenOwner(record);
+    ASSERT_TRUE(owner);
+    ASSERT_TRUE(PumpUntil([&]() { return owner->IsActive(); }));
     Shell("xdotool mousemove 5 5");
 
     ui::Toast* first = Show("first", 0, owner, 0);
