@@ -3,6 +3,11 @@
 // An object that hands out callbacks derives from SupportWeakCallback. A callable wrapped with ToWeakCallback keeps
 // only a weak reference to the object's flag; once the object is destroyed the callable does nothing and answers
 // false (or a default value for non-bool results). Checks and calls happen on the UI thread, which owns the objects.
+//
+// Code that may be destroyed by a call it makes (a handler, a nested loop) holds a WeakPtr to itself across it:
+//   auto self = base::MakeWeakPtr(this);
+//   SendEvent(event);
+//   if (!self) return;
 #pragma once
 
 #include <functional>
@@ -13,6 +18,9 @@
 namespace base {
 
 struct WeakFlag {};
+
+template <typename T>
+class WeakPtr;
 
 template <typename F>
 class WeakCallback {
@@ -47,14 +55,18 @@ class SupportWeakCallback {
   SupportWeakCallback& operator=(const SupportWeakCallback&) { return *this; }
   virtual ~SupportWeakCallback() = default;
 
-  std::weak_ptr<WeakFlag> GetWeakFlag() const { return flag_; }
-
   template <typename F>
   WeakCallback<std::decay_t<F>> ToWeakCallback(F&& f) const {
     return WeakCallback<std::decay_t<F>>(flag_, std::forward<F>(f));
   }
 
  private:
+  // Weak pointers reach the flag only through MakeWeakPtr: a guard written out by hand reads `if (!self)`.
+  template <typename T>
+  friend WeakPtr<T> MakeWeakPtr(T* object);
+
+  std::weak_ptr<WeakFlag> GetWeakFlag() const { return flag_; }
+
   std::shared_ptr<WeakFlag> flag_ = std::make_shared<WeakFlag>();
 };
 

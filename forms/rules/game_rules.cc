@@ -49,14 +49,14 @@ void GameRules::OnInit() {
     browser->LoadURL(game_address_);
   }
   window_.CenterWindow();
-  max_button_ = window_.FindControl("maxbtn");
-  restore_button_ = window_.FindControl("restorebtn");
+  max_button_ = base::MakeWeakPtr(window_.FindControl("maxbtn"));
+  restore_button_ = base::MakeWeakPtr(window_.FindControl("restorebtn"));
   // It opens maximized.
   SwapMaxRestore(false);
-  size_left_ = window_.FindControl("size_left");
-  size_right_ = window_.FindControl("size_right");
-  size_bottom_ = window_.FindControl("size_bottom");
-  if (ui::Control* title = window_.FindControl("label_title")) title_bar_ = title->GetParent();
+  size_left_ = base::MakeWeakPtr(window_.FindControl("size_left"));
+  size_right_ = base::MakeWeakPtr(window_.FindControl("size_right"));
+  size_bottom_ = base::MakeWeakPtr(window_.FindControl("size_bottom"));
+  if (ui::Control* title = window_.FindControl("label_title")) title_bar_ = base::MakeWeakPtr<ui::Control>(title->GetParent());
 
   if (auto title = GameTitleFromAddress(game_address_)) {
     if (auto* label = dynamic_cast<ui::Label*>(window_.FindControl("label_title"))) label->SetText(*title);

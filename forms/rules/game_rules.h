@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/weak_ptr.h"
 #include "forms/rules/browser_rules.h"
 
 namespace forms {
@@ -47,12 +48,13 @@ class GameRules : public BrowserRules {
   void ShowFrame(bool show);
 
   std::string game_address_;
-  ui::Control* size_left_ = nullptr;
-  ui::Control* size_right_ = nullptr;
-  ui::Control* size_bottom_ = nullptr;
-  ui::Control* max_button_ = nullptr;
-  ui::Control* restore_button_ = nullptr;
-  ui::Control* title_bar_ = nullptr;
+  // The skin's controls: the window's teardown frees them before these rules.
+  base::WeakPtr<ui::Control> size_left_;
+  base::WeakPtr<ui::Control> size_right_;
+  base::WeakPtr<ui::Control> size_bottom_;
+  base::WeakPtr<ui::Control> max_button_;
+  base::WeakPtr<ui::Control> restore_button_;
+  base::WeakPtr<ui::Control> title_bar_;
   bool back_to_login_posted_ = false;
   bool maximized_ = true;
   bool window_fullscreen_ = false;

@@ -58,9 +58,9 @@ void ButtonTemplate<Base>::HandleEvent(EventArgs& event) {
         break;
     }
   }
-  auto alive = this->GetWeakFlag();
+  auto self = base::MakeWeakPtr(this);
   Base::HandleEvent(event);
-  if (click && !alive.expired()) Activate();
+  if (click && self) Activate();
 }
 
 template <typename Base>
@@ -106,9 +106,9 @@ const AttributeTable& CheckBoxTemplate<Base>::Attributes() {
 template <typename Base>
 bool CheckBoxTemplate<Base>::Activate() {
   if (!this->IsActivatable()) return false;
-  auto alive = this->GetWeakFlag();
+  auto self = base::MakeWeakPtr(this);
   Selected(!selected_, true);
-  if (alive.expired()) return true;
+  if (!self) return true;
   return ButtonTemplate<Base>::Activate();
 }
 
@@ -259,9 +259,9 @@ void OptionTemplate<Base>::Selected(bool selected, bool trigger) {
 template <typename Base>
 bool OptionTemplate<Base>::Activate() {
   if (!this->IsActivatable()) return false;
-  auto alive = this->GetWeakFlag();
+  auto self = base::MakeWeakPtr(this);
   Selected(true, true);
-  if (alive.expired()) return true;
+  if (!self) return true;
   return ButtonTemplate<Base>::Activate();
 }
 

@@ -118,7 +118,7 @@ void Combo::SetEnabled(bool enabled) {
 
 void Combo::HandleEvent(EventArgs& event) {
   if (!event.sender) event.sender = this;
-  auto alive = GetWeakFlag();
+  auto self = base::MakeWeakPtr(this);
   if (enabled_) {
     // A double click's second press comes as a press too; the double click itself changes nothing more.
     if (event.type == EventType::kButtonDown) {
@@ -129,7 +129,7 @@ void Combo::HandleEvent(EventArgs& event) {
       SelectNext(event.key == GDK_KEY_Down ? 1 : -1);
     }
   }
-  if (!alive.expired()) Box::HandleEvent(event);
+  if (self) Box::HandleEvent(event);
 }
 
 bool Combo::Activate() {
@@ -168,9 +168,9 @@ int Combo::GetCurSel() const { return list_->GetCurSel(); }
 
 bool Combo::SelectItem(int index, bool trigger) {
   if (index == GetCurSel() && index >= 0) return true;
-  auto alive = GetWeakFlag();
+  auto self = base::MakeWeakPtr(this);
   const bool ok = list_->SelectItem(index, trigger);
-  if (!alive.expired()) Invalidate();
+  if (self) Invalidate();
   return ok;
 }
 

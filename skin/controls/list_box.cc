@@ -160,9 +160,9 @@ bool ListBoxTemplate<Layout>::SelectByKey(unsigned key) {
   WindowHost* window = this->window_;
   Control* focus = window ? window->GetFocusControl() : nullptr;
   const bool move_focus = focus && focus != this && focus->GetParent() == this;
-  auto alive = this->GetWeakFlag();
+  auto self = base::MakeWeakPtr(this);
   SelectItem(target, true);
-  if (alive.expired()) return true;
+  if (!self) return true;
   if (move_focus && window->GetFocusControl() == focus) {
     if (Control* item = this->GetItemAt(static_cast<size_t>(target))) window->SetFocusControl(item);
   }
@@ -205,12 +205,12 @@ bool ListBoxTemplate<Layout>::SelectItem(int index, bool trigger) {
   if (index < 0 || static_cast<size_t>(index) >= this->items_.size()) return false;
   auto* item = AsItem(this->items_[static_cast<size_t>(index)].get());
   if (!item) return false;
-  auto alive = this->GetWeakFlag();
-  auto item_alive = item->GetWeakFlag();
+  auto self = base::MakeWeakPtr(this);
+  auto live_item = base::MakeWeakPtr(item);
   UnselectOthers(item);
-  if (alive.expired() || item_alive.expired()) return true;
+  if (!self || !live_item) return true;
   item->Selected(true, trigger);
-  if (alive.expired() || item_alive.expired()) return true;
+  if (!self || !live_item) return true;
   this->EnsureVisible(item->GetPos());
   return true;
 }
@@ -311,10 +311,10 @@ bool VirtualListBox::SelectItem(int index, bool trigger) {
   else if (top + row_height_ > y + view) y = top + row_height_ - view;
   if (y != pos_.y) SetScrollPos({pos_.x, static_cast<int>(std::clamp<long long>(y, 0, range_.cy))});
   selected_item_ = index;
-  auto alive = GetWeakFlag();
+  auto self = base::MakeWeakPtr(this);
   Control* row = RowOf(index);
   UnselectOthers(row);
-  if (alive.expired()) return true;
+  if (!self) return true;
   if (auto* item = row ? AsItem(row) : nullptr) {
     item->Selected(true, trigger);
   } else if (trigger) {

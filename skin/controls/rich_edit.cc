@@ -431,14 +431,14 @@ bool RichEdit::IsReturnKeyEvent(unsigned modifiers) const {
 }
 
 bool RichEdit::OnNativeKey(unsigned keyval, unsigned modifiers) {
-  auto alive = GetWeakFlag();
+  auto self = base::MakeWeakPtr(this);
   EventArgs down;
   down.type = EventType::kKeyDown;
   down.sender = this;
   down.key = keyval;
   down.modifiers = modifiers;
   // A program handler that stops the key keeps it from the text.
-  if (!SendEvent(down) || alive.expired()) return true;
+  if (!SendEvent(down) || !self) return true;
   if (IsReturnKey(keyval)) {
     if (IsReturnKeyEvent(modifiers)) {
       SendEvent(EventType::kReturn);
@@ -461,9 +461,9 @@ bool RichEdit::OnNativeKey(unsigned keyval, unsigned modifiers) {
 void RichEdit::OnNativeFocusIn() {
   if (syncing_focus_ || !window_ || window_->GetFocusControl() == this) return;
   syncing_focus_ = true;
-  auto alive = GetWeakFlag();
+  auto self = base::MakeWeakPtr(this);
   window_->SetFocusControl(this);
-  if (alive.expired()) return;
+  if (!self) return;
   syncing_focus_ = false;
 }
 
@@ -487,8 +487,8 @@ void RichEdit::HandleEvent(EventArgs& event) {
       // Keys reach the kit's edit when no native widget has the keyboard: without one at all, or after a click on
       // a control that takes no focus. The edit types them itself, and its widget takes the keyboard back.
       if (!event.sender) event.sender = this;
-      auto alive = GetWeakFlag();
-      if (!SendEvent(event) || alive.expired()) return;
+      auto self = base::MakeWeakPtr(this);
+      if (!SendEvent(event) || !self) return;
       if (native_) GrabNativeFocus();
       if (IsReturnKey(event.key)) {
         if (IsReturnKeyEvent(event.modifiers)) SendEvent(EventType::kReturn);
@@ -507,8 +507,8 @@ void RichEdit::HandleEvent(EventArgs& event) {
     }
     case EventType::kChar: {
       if (!event.sender) event.sender = this;
-      auto alive = GetWeakFlag();
-      if (!SendEvent(event) || alive.expired()) return;
+      auto self = base::MakeWeakPtr(this);
+      if (!SendEvent(event) || !self) return;
       InsertTyped(event.text);
       return;
     }

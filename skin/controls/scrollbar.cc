@@ -169,9 +169,9 @@ void ScrollBar::UserScrollTo(long long pos) {
   if (clamped == value_) return;
   value_ = clamped;
   Invalidate();
-  auto alive = GetWeakFlag();
+  auto self = base::MakeWeakPtr(this);
   if (on_user_scroll_) on_user_scroll_(value_);
-  if (alive.expired()) return;
+  if (!self) return;
   SendEvent(EventType::kScrollChange);
 }
 
@@ -181,7 +181,7 @@ void ScrollBar::HandleEvent(EventArgs& event) {
     Control::HandleEvent(event);
     return;
   }
-  auto alive = GetWeakFlag();
+  auto self = base::MakeWeakPtr(this);
   const Rect track = TrackRect();
   const int page = std::max(1, page_ > 0 ? page_ : (horizontal_ ? track.width() : track.height()));
   const int along = horizontal_ ? event.mouse.x : event.mouse.y;
@@ -203,7 +203,7 @@ void ScrollBar::HandleEvent(EventArgs& event) {
         const int thumb_start = horizontal_ ? thumb.left : thumb.top;
         UserScrollTo(static_cast<long long>(value_) + (along < thumb_start ? -page : page));
       }
-      if (alive.expired()) return;
+      if (!self) return;
       Invalidate();
       break;
     }
@@ -215,7 +215,7 @@ void ScrollBar::HandleEvent(EventArgs& event) {
         if (free_len > 0) {
           const long long moved = along - drag_offset_ - (horizontal_ ? track.left : track.top);
           UserScrollTo(moved * range_ / free_len);
-          if (alive.expired()) return;
+          if (!self) return;
         }
       } else if (pushed_part_ == Part::kNone) {
         const Part part = PartAt(event.mouse);

@@ -117,7 +117,7 @@ void Slider::HandleEvent(EventArgs& event) {
     Progress::HandleEvent(event);
     return;
   }
-  auto alive = GetWeakFlag();
+  auto self = base::MakeWeakPtr(this);
   switch (event.type) {
     case EventType::kButtonDown:
     case EventType::kDoubleClick:
@@ -125,13 +125,13 @@ void Slider::HandleEvent(EventArgs& event) {
       thumb_state_ = ControlState::kPushed;
       if (window_) window_->SetCapture(this);
       ChangeValueByUser(ValueAt(event.mouse));
-      if (alive.expired()) return;
+      if (!self) return;
       Invalidate();
       break;
     case EventType::kMouseMove:
       if (dragging_) {
         ChangeValueByUser(ValueAt(event.mouse));
-        if (alive.expired()) return;
+        if (!self) return;
       } else {
         const ControlState s = ThumbRect().Contains(event.mouse) ? ControlState::kHot : ControlState::kNormal;
         if (s != thumb_state_) {
@@ -157,7 +157,7 @@ void Slider::HandleEvent(EventArgs& event) {
     case EventType::kKeyDown:
       if (KeyMovesValue(event.key)) {
         // Taken here: the slider's own handlers see the key, a list around it does not move as well.
-        if (!alive.expired()) FireOwnHandlers(event);
+        if (self) FireOwnHandlers(event);
         return;
       }
       break;

@@ -43,9 +43,9 @@ void Animation::Finish() {
   // Move the callbacks out first: either may start this animation again or destroy its owner.
   StepFn step = std::move(step_);
   DoneFn done = std::move(done_);
-  auto alive = GetWeakFlag();
+  auto self = base::MakeWeakPtr(this);
   if (step) step(value_);
-  if (alive.expired()) return;
+  if (!self) return;
   if (done) done();
 }
 
@@ -57,9 +57,9 @@ void Animation::Tick(unsigned generation) {
     return;
   }
   value_ = from_ + static_cast<int>((to_ - from_) * t);
-  auto alive = GetWeakFlag();
+  auto self = base::MakeWeakPtr(this);
   if (step_) step_(value_);
-  if (alive.expired() || generation != generation_) return;
+  if (!self || generation != generation_) return;
   if (!base::ThreadManager::PostWeakDelayedTask(base::kUiThreadId, *this, [this, generation] { Tick(generation); },
                                                 kFrame)) {
     Finish();

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "base/weak_callback.h"
+#include "base/weak_ptr.h"
 
 namespace ui {
 

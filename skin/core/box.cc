@@ -309,7 +309,7 @@ void Box::AttachXmlBubbledEvent(EventType type, EventHandler handler) {
 }
 
 bool Box::FireBubbledHandlers(EventArgs& args) {
-  auto alive = GetWeakFlag();
+  auto self = base::MakeWeakPtr(this);
   for (EventType t : {args.type, EventType::kAll}) {
     if (t == EventType::kAll && args.type == EventType::kAll) break;
     auto it = bubbled_handlers_.find(t);
@@ -317,7 +317,7 @@ bool Box::FireBubbledHandlers(EventArgs& args) {
     const auto list = it->second;
     for (const auto& h : list) {
       const bool go_on = h(args);
-      if (alive.expired() || !go_on) return false;
+      if (!self || !go_on) return false;
     }
   }
   for (EventType t : {args.type, EventType::kAll}) {
@@ -327,7 +327,7 @@ bool Box::FireBubbledHandlers(EventArgs& args) {
     const auto list = it->second;
     for (const auto& h : list) {
       h(args);
-      if (alive.expired()) return false;
+      if (!self) return false;
     }
   }
   return true;

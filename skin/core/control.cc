@@ -600,7 +600,7 @@ bool Control::FireOwnHandlers(EventArgs& args) {
   if (!extras_.IsSet()) return true;
   // Once made, the part lives as long as the control: the tables stay put while handlers run.
   Extras& extras = extras_.Make();
-  auto alive = GetWeakFlag();
+  auto self = base::MakeWeakPtr(this);
   auto run = [&](std::map<EventType, std::vector<EventHandler>>& table, EventType type, bool may_stop) -> int {
     auto it = table.find(type);
     if (it == table.end()) return 1;
@@ -608,7 +608,7 @@ bool Control::FireOwnHandlers(EventArgs& args) {
     const auto list = it->second;
     for (const auto& h : list) {
       const bool go_on = h(args);
-      if (alive.expired()) return -1;
+      if (!self) return -1;
       if (may_stop && !go_on) return 0;
     }
     return 1;
@@ -627,13 +627,13 @@ bool Control::FireOwnHandlers(EventArgs& args) {
 
 bool Control::SendEvent(EventArgs& args) {
   if (!args.sender) args.sender = this;
-  auto alive = GetWeakFlag();
+  auto self = base::MakeWeakPtr(this);
   Box* box = IsContainer() ? static_cast<Box*>(this) : parent_;
-  if (!FireOwnHandlers(args) || alive.expired()) return false;
+  if (!FireOwnHandlers(args) || !self) return false;
   while (box) {
-    auto box_alive = box->GetWeakFlag();
+    auto live_box = base::MakeWeakPtr(box);
     if (!box->FireBubbledHandlers(args)) return false;
-    if (box_alive.expired()) return false;
+    if (!live_box) return false;
     box = box->GetParent();
   }
   return true;

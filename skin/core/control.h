@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/weak_callback.h"
+#include "base/weak_ptr.h"
 #include "skin/core/attribute_table.h"
 #include "skin/markup/geometry.h"
 #include "skin/core/image.h"

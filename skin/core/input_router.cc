@@ -56,9 +56,9 @@ void InputRouter::ButtonDown(Point pt, unsigned modifiers) {
   MouseMove(pt, modifiers);
   Control* c = capture_ ? capture_ : Target(pt);
   if (!c) return;
-  auto alive = c->GetWeakFlag();
+  auto target = base::MakeWeakPtr(c);
   if (c->IsEnabled() && !c->IsNoFocus() && c->IsKeyboardEnabled()) SetFocus(c);
-  if (!alive.expired()) Send(c, EventType::kButtonDown, pt, modifiers);
+  if (target) Send(c, EventType::kButtonDown, pt, modifiers);
 }
 
 void InputRouter::ButtonUp(Point pt, unsigned modifiers) {

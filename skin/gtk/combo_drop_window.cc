@@ -109,7 +109,7 @@ class ComboDropWindow : public WindowImplBase, public ComboDropDown {
   }
 
   std::unique_ptr<Control> TakeList() override { return drop_root_ ? drop_root_->TakeList() : nullptr; }
-  base::WeakPtr<ComboDropDown> GetWeakPtr() override { return base::WeakPtr<ComboDropDown>(this, GetWeakFlag()); }
+  base::WeakPtr<ComboDropDown> GetWeakPtr() override { return base::MakeWeakPtr(this); }
 
   // Takes the window down; the object is deleted by the kit afterwards.
   void Dismiss() override {

@@ -496,9 +496,9 @@ void WindowImplBase::DoClose(int result) {
   close_result_ = result;
   if (Control* target = skin_root_ ? skin_root_ : root_.get()) {
     // The skin's handlers of "windowclose" (on its root) run first; a program handler may take the window down.
-    auto alive = GetWeakFlag();
+    auto self = base::MakeWeakPtr(this);
     target->SendEvent(EventType::kWindowClose);
-    if (alive.expired() || !window_ || destroyed_) return;
+    if (!self || !window_ || destroyed_) return;
   }
   if (!OnClose(result)) {
     if (root_ && !root_->IsOwnVisible()) root_->SetVisible(true);
@@ -521,8 +521,9 @@ void WindowImplBase::HandleDestroyed() {
   // The kit deletes the object once the native window's teardown has unwound.
   if (base::ThreadManager::PostWeakTask(base::kUiThreadId, *this, [this]() { OnFinalMessage(); })) return;
   // No UI thread registered (a bare GTK loop): an idle callback of the default context does the same, weakly.
-  using Final = base::WeakCallback<std::function<void()>>;
-  auto* final = new Final(GetWeakFlag(), [this]() { OnFinalMessage(); });
+  auto weak_final = ToWeakCallback([this]() { OnFinalMessage(); });
+  using Final = decltype(weak_final);
+  auto* final = new Final(std::move(weak_final));
   g_idle_add_full(G_PRIORITY_DEFAULT, +[](gpointer data) -> gboolean {
     (*static_cast<Final*>(data))();
     return G_SOURCE_REMOVE;

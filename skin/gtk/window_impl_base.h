@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "base/gobject_ptr.h"
-#include "base/weak_callback.h"
 #include "base/weak_ptr.h"
 #include "skin/core/control.h"
 #include "skin/core/display_scale.h"

@@ -73,15 +73,15 @@ class EditWindowTest : public ::testing::Test {
           return w.IsActive() && w.GetPos() == kStart && last_control && !last_control->GetPos().IsEmpty();
         },
         "Edit test");
-    if (w) alive_ = w->GetWeakFlag();
+    if (w) alive_ = base::MakeWeakPtr(w);
     window_ = w;
     return w;
   }
 
   void CloseWindow() {
-    if (alive_.expired()) return;
+    if (!alive_) return;
     window_->Close();
-    PumpUntil([&]() { return alive_.expired(); });
+    PumpUntil([&]() { return !alive_; });
   }
 
   RichEdit* Edit(const std::string& name) { return dynamic_cast<RichEdit*>(window_->FindControl(name)); }
@@ -105,7 +105,7 @@ class EditWindowTest : public ::testing::Test {
 
   SkinFolder skins_;
   TestWindow* window_ = nullptr;
-  std::weak_ptr<base::WeakFlag> alive_;
+  base::WeakPtr<ui::WindowImplBase> alive_;
 };
 
 TEST_F(EditWindowTest, TypingClickFocusAndTextChangeEvents) {

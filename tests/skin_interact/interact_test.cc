@@ -275,9 +275,9 @@ TEST_F(InteractTest, DropDownShowsTheSelectionScrollsAndGoesAwaySafely) {
     PumpFor(milliseconds(200));
     ASSERT_TRUE(OpenDropDown(w, combo));
     // The window closing while the drop-down is open takes it down too.
-    auto alive = w->GetWeakFlag();
+    auto alive = base::MakeWeakPtr(w);
     gtk_widget_destroy(GTK_WIDGET(w->GetNativeWindow()));
-    EXPECT_TRUE(PumpUntil([&]() { return alive.expired() && XGeometry().IsEmpty(); }));
+    EXPECT_TRUE(PumpUntil([&]() { return !alive && XGeometry().IsEmpty(); }));
   });
 }
 

@@ -69,7 +69,7 @@ class ScaledWindowTest : public ::testing::Test {
         },
         "Scaled");
     if (!w) return nullptr;
-    alive_ = w->GetWeakFlag();
+    alive_ = base::MakeWeakPtr(w);
     const Rect native = NativeRect(*w);
     EXPECT_EQ(native, (Rect{150, 150, 750, 600}))
         << native.left << "," << native.top << " " << native.width() << "x" << native.height();
@@ -78,12 +78,12 @@ class ScaledWindowTest : public ::testing::Test {
 
   void CloseAndWait(TestWindow* w) {
     w->Close();
-    PumpUntil([&]() { return alive_.expired(); });
+    PumpUntil([&]() { return !alive_; });
   }
 
   SkinFolder skins_;
   std::shared_ptr<WindowRecord> record_;
-  std::weak_ptr<base::WeakFlag> alive_;
+  base::WeakPtr<ui::WindowImplBase> alive_;
 };
 
 TEST_F(ScaledWindowTest, GeometryPixelsAndPointerFollowTheScale) {
@@ -218,9 +218,9 @@ class DoubleScaleTest : public ::testing::Test {
   }
 
   static void CloseAndWait(ui::WindowImplBase* w) {
-    auto alive = w->GetWeakFlag();
+    auto alive = base::MakeWeakPtr(w);
     w->Close();
-    EXPECT_TRUE(PumpUntil([&]() { return alive.expired(); }, kPumpTimeout, "the window gone"));
+    EXPECT_TRUE(PumpUntil([&]() { return !alive; }, kPumpTimeout, "the window gone"));
   }
 
   SkinFolder skins_;

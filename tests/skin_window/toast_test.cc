@@ -68,7 +68,7 @@ TEST_F(ToastTest, CentredOverItsOwnerAndClosesItselfAfterItsTime) {
     const auto shown = std::chrono::steady_clock::now();
     ui::Toast* toast = Show("Saved.", 800, owner);
     ASSERT_TRUE(toast);
-    auto alive = toast->GetWeakFlag();
+    auto alive = base::MakeWeakPtr(toast);
     EXPECT_EQ(ContentText(toast), "Saved.");
     const ui::Rect pos = toast->GetPos();
     EXPECT_EQ(pos.width(), 240);
@@ -76,7 +76,7 @@ TEST_F(ToastTest, CentredOverItsOwnerAndClosesItselfAfterItsTime) {
     EXPECT_EQ((pos.top + pos.bottom) / 2, 400);
     EXPECT_NE(Shell("xdotool search --classname '^Toast$'"), "");
 
-    EXPECT_TRUE(PumpUntil([&]() { return alive.expired(); }, milliseconds(4000)));
+    EXPECT_TRUE(PumpUntil([&]() { return !alive; }, milliseconds(4000)));
     EXPECT_GE(std::chrono::steady_clock::now() - shown, milliseconds(800));
     PumpFor(milliseconds(100));
     EXPECT_EQ(Shell("xdotool search --classname '^Toast$'"), "");
@@ -91,7 +91,7 @@ TEST_F(ToastTest, CloseButtonShowsWhileTheMouseIsOverIt) {
     Shell("xdotool mousemove 5 5");
     ui::Toast* toast = Show("Hover me", 0);
     ASSERT_TRUE(toast);
-    auto alive = toast->GetWeakFlag();
+    auto alive = base::MakeWeakPtr(toast);
     ui::Control* close = toast->FindControl("close_btn");
     EXPECT_FALSE(close->IsVisible());
     const ui::Rect pos = toast->GetPos();
@@ -101,12 +101,12 @@ TEST_F(ToastTest, CloseButtonShowsWhileTheMouseIsOverIt) {
     EXPECT_TRUE(PumpUntil([&]() { return !close->IsVisible(); }));
     // Without a duration it stays until closed.
     PumpFor(milliseconds(300));
-    ASSERT_FALSE(alive.expired());
+    ASSERT_TRUE(alive);
     ShellPumping("xdotool mousemove " + std::to_string(pos.left + 40) + " " + std::to_string(pos.top + 30));
     ASSERT_TRUE(PumpUntil([&]() { return close->IsVisible() && !close->GetPos().IsEmpty(); }));
     PumpFor(milliseconds(100));
     MouseClick(ScreenCenter(*toast, "close_btn"));
-    EXPECT_TRUE(PumpUntil([&]() { return alive.expired(); }));
+    EXPECT_TRUE(PumpUntil([&]() { return !alive; }));
   });
 }
 
@@ -119,7 +119,7 @@ TEST_F(ToastTest, NeverTakesActivationAndADoubleClickClosesIt) {
 
     ui::Toast* toast = Show("over the owner", 0, owner);
     ASSERT_TRUE(toast);
-    auto alive = toast->GetWeakFlag();
+    auto alive = base::MakeWeakPtr(toast);
     // The owner stays active while the toast shows, clicked or not: a game under a toast keeps its keys and sound.
     PumpFor(milliseconds(300));
     EXPECT_TRUE(owner->IsActive());
@@ -131,7 +131,7 @@ TEST_F(ToastTest, NeverTakesActivationAndADoubleClickClosesIt) {
     EXPECT_FALSE(toast->IsActive());
 
     MouseClick({pos.left + 40, pos.top + 40}, 2);
-    EXPECT_TRUE(PumpUntil([&]() { return alive.expired(); }));
+    EXPECT_TRUE(PumpUntil([&]() { return !alive; }));
     owner->Close();
     EXPECT_TRUE(PumpUntil([&]() { return record->final_message; }));
   });
@@ -148,8 +148,8 @@ TEST_F(ToastTest, StackedOverTheOwnerAndEscClosesTheToastUnderThePointerOrTheOne
     ui::Toast* first = Show("first", 0, owner, 0);
     ui::Toast* second = Show("second", 0, owner, 1);
     ASSERT_TRUE(first && second);
-    auto first_alive = first->GetWeakFlag();
-    auto second_alive = second->GetWeakFlag();
+    auto first_alive = base::MakeWeakPtr(first);
+    auto second_alive = base::MakeWeakPtr(second);
     // Both readable: the second a toast's height and a gap below the first, both centred across the owner.
     const ui::Rect a = first->GetPos(), b = second->GetPos();
     EXPECT_EQ((a.left + a.right) / 2, 600);
@@ -159,8 +159,8 @@ TEST_F(ToastTest, StackedOverTheOwnerAndEscClosesTheToastUnderThePointerOrTheOne
     // No toast chosen: Esc is the owner's, and both stay.
     ShellPumping("xdotool key Escape");
     PumpFor(milliseconds(200));
-    EXPECT_FALSE(first_alive.expired());
-    EXPECT_FALSE(second_alive.expired());
+    EXPECT_TRUE(first_alive);
+    EXPECT_TRUE(second_alive);
 
     // The one clicked, with the pointer gone from it; the owner keeps the keyboard all along.
     MouseClick({a.left + 40, a.top + 40});
@@ -168,14 +168,14 @@ TEST_F(ToastTest, StackedOverTheOwnerAndEscClosesTheToastUnderThePointerOrTheOne
     PumpFor(milliseconds(200));
     EXPECT_TRUE(owner->IsActive());
     ShellPumping("xdotool key Escape");
-    EXPECT_TRUE(PumpUntil([&]() { return first_alive.expired(); }));
-    EXPECT_FALSE(second_alive.expired());
+    EXPECT_TRUE(PumpUntil([&]() { return !first_alive; }));
+    EXPECT_TRUE(second_alive);
 
     // The one under the pointer.
     ShellPumping("xdotool mousemove " + std::to_string(b.left + 40) + " " + std::to_string(b.top + 30));
     ASSERT_TRUE(PumpUntil([&]() { return second->FindControl("close_btn")->IsVisible(); }));
     ShellPumping("xdotool key Escape");
-    EXPECT_TRUE(PumpUntil([&]() { return second_alive.expired(); }));
+    EXPECT_TRUE(PumpUntil([&]() { return !second_alive; }));
     owner->Close();
     EXPECT_TRUE(PumpUntil([&]() { return record->final_message; }));
   });
@@ -192,14 +192,14 @@ TEST_F(ToastTest, WindowsLeftAtTheEndAreDestroyedAndFreed) {
     owner->ShowWindow();
     ui::Toast* toast = Show("left open", 0, owner);
     ASSERT_TRUE(toast);
-    auto toast_alive = toast->GetWeakFlag();
-    auto owner_alive = owner->GetWeakFlag();
+    auto toast_alive = base::MakeWeakPtr(toast);
+    auto owner_alive = base::MakeWeakPtr(owner);
     // The hidden one and the shown ones alike, the toast with its owner, in one call.
     ui::WindowImplBase::DestroyAllWindows();
     EXPECT_TRUE(first->final_message);
     EXPECT_TRUE(second->final_message);
-    EXPECT_TRUE(toast_alive.expired());
-    EXPECT_TRUE(owner_alive.expired());
+    EXPECT_FALSE(toast_alive);
+    EXPECT_FALSE(owner_alive);
     // Late events of the destroyed windows find nothing.
     PumpFor(milliseconds(200));
   });

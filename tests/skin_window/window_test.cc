@@ -47,15 +47,15 @@ class SkinWindowTest : public ::testing::Test {
       ui::Control* close = w.FindControl("closebtn");
       return w.GetPos() == kStart && close && !close->GetPos().IsEmpty();
     });
-    if (w) alive_ = w->GetWeakFlag();
+    if (w) alive_ = base::MakeWeakPtr(w);
     return w;
   }
 
-  bool Alive() const { return !alive_.expired(); }
+  bool Alive() const { return static_cast<bool>(alive_); }
 
   SkinFolder skins_;
   std::shared_ptr<WindowRecord> record_;
-  std::weak_ptr<base::WeakFlag> alive_;
+  base::WeakPtr<ui::WindowImplBase> alive_;
 };
 
 TEST_F(SkinWindowTest, CaptionDragMovesTheWindowAndDoubleClickDoesNothing) {
@@ -210,7 +210,7 @@ TEST_F(SkinWindowTest, NoCompanionShadowWithoutACompositor) {
   RunOnWindowThread([&]() {
     auto* w = new ShadowTestWindow();
     ASSERT_TRUE(w->Create(nullptr, "Shadowed"));
-    auto alive = w->GetWeakFlag();
+    auto alive = base::MakeWeakPtr(w);
     w->ShowWindow();
     ASSERT_TRUE(PumpUntil([&]() { return w->IsWindowVisible(); }));
     PumpFor(milliseconds(200));
@@ -219,7 +219,7 @@ TEST_F(SkinWindowTest, NoCompanionShadowWithoutACompositor) {
     // The shadow padding is never a sizing border.
     EXPECT_EQ(w->HitTestPoint({3, 150}), ui::HitArea::kClient);
     w->Close();
-    PumpUntil([&]() { return alive.expired(); });
+    PumpUntil([&]() { return !alive; });
   });
 }
 
