@@ -8,6 +8,8 @@
 //   auto self = base::MakeWeakPtr(this);
 //   SendEvent(event);
 //   if (!self) return;
+// An object owned through shared_ptr (the browser handler, the bridge) does the same with weak_from_this(): its
+// owners and its in-flight engine signals share it, so a signal's handler holds it with lock() while it runs.
 #pragma once
 
 #include <functional>

@@ -99,8 +99,9 @@ bool CefJSBridge::ExecuteCppFunction(const std::string& name, const std::string&
   // The function runs later on the UI thread; a copy keeps it usable if it is unregistered meanwhile.
   NativeFunction fn = it->second;
   std::weak_ptr<CefJSBridge> weak = weak_from_this();
-  return base::ThreadManager::PostWeakTask(
-      base::kUiThreadId, *this, [weak, fn = std::move(fn), params_json, page_call_id, browser]() {
+  return base::ThreadManager::PostTask(
+      base::kUiThreadId, [weak, fn = std::move(fn), params_json, page_call_id, browser]() {
+        if (weak.expired()) return;
         auto once = std::make_shared<bool>(false);
         fn(params_json, [weak, once, page_call_id, browser](bool error, const std::string& result_json) {
           if (*once) return;
@@ -121,8 +122,10 @@ bool CefJSBridge::ExecuteCppCallback(std::int32_t native_call_id, const std::str
   if (it == pending_native_calls_.end()) return false;
   NativeResultCallback callback = std::move(it->second.callback);
   pending_native_calls_.erase(it);
-  return base::ThreadManager::PostWeakTask(base::kUiThreadId, *this,
-                                           [callback = std::move(callback), result_json]() { callback(result_json); });
+  return base::ThreadManager::PostTask(base::kUiThreadId,
+                                       [weak = weak_from_this(), callback = std::move(callback), result_json]() {
+                                         if (!weak.expired()) callback(result_json);
+                                       });
 }
 
 bool CefJSBridge::CallJSFunction(const std::string& name, const std::string& params_json, BrowserId browser,

@@ -20,7 +20,6 @@
 #include <string>
 #include <utility>
 
-#include "base/weak_callback.h"
 #include "bridge/native_function.h"
 
 typedef struct _WebKitWebView WebKitWebView;
@@ -48,10 +47,10 @@ class BridgeTransport {
 
 class WebViewTransport;
 
-class CefJSBridge : public base::SupportWeakCallback, public std::enable_shared_from_this<CefJSBridge> {
+class CefJSBridge : public std::enable_shared_from_this<CefJSBridge> {
  public:
   static std::shared_ptr<CefJSBridge> Create();
-  ~CefJSBridge() override;
+  ~CefJSBridge();
   CefJSBridge(const CefJSBridge&) = delete;
   CefJSBridge& operator=(const CefJSBridge&) = delete;
 

@@ -18,7 +18,6 @@
 
 #include "base/gobject_ptr.h"
 #include "base/thread_manager.h"
-#include "base/weak_callback.h"
 #include "browser/browser_types.h"
 #include "browser/page_recovery.h"
 #include "skin/markup/geometry.h"
@@ -27,7 +26,7 @@ namespace comp {
 
 class DevToolsWindow;
 
-class BrowserHandler : public base::SupportWeakCallback, public std::enable_shared_from_this<BrowserHandler> {
+class BrowserHandler : public std::enable_shared_from_this<BrowserHandler> {
  public:
   // The control side. Methods marked (sync) run inside the engine's signal and their answer goes to the engine;
   // the others run in posted tasks. A delegate detaches itself with SetDelegate(nullptr) before it goes.
@@ -79,7 +78,7 @@ class BrowserHandler : public base::SupportWeakCallback, public std::enable_shar
   };
 
   static std::shared_ptr<BrowserHandler> Create();
-  ~BrowserHandler() override;
+  ~BrowserHandler();
   BrowserHandler(const BrowserHandler&) = delete;
   BrowserHandler& operator=(const BrowserHandler&) = delete;
 
