@@ -76,24 +76,23 @@ Browser* CefControlBase::GetBrowser() const { return browser_handler_ ? browser_
 
 const ui::AttributeTable& CefControlBase::Attributes() {
   // Shown in the inspect dump, and only while there is a browser; no skin sets them.
+  using K = CefControlBase;
   static constexpr ui::AttributeEntry kEntries[] = {
-      {"audio_muted", nullptr,
-       [](const ui::Control& c) {
-         Browser* browser = static_cast<const CefControlBase&>(c).GetBrowser();
-         if (!browser) return std::string();
-         return std::string(webkit_web_view_get_is_muted(browser) ? "true" : "false");
-       },
-       true, ui::AttributeKind::kRaw},
-      {"page_error", nullptr,
-       [](const ui::Control& c) {
-         const auto& control = static_cast<const CefControlBase&>(c);
-         // Once the error page is on screen.
-         if (!control.GetBrowser() || !control.page_error_ || control.error_page_loading_) {
-           return std::string();
-         }
-         return ui::JsonString(PageErrorKindName(*control.page_error_));
-       },
-       true, ui::AttributeKind::kRaw},
+      ui::ReportEntry<K>(
+          "audio_muted",
+          [](const K& k) {
+            Browser* browser = k.GetBrowser();
+            return browser ? ui::attribute_detail::Text(webkit_web_view_get_is_muted(browser) != FALSE) : std::string();
+          },
+          ui::AttributeKind::kRaw),
+      ui::ReportEntry<K>(
+          "page_error",
+          [](const K& k) {
+            // Once the error page is on screen.
+            if (!k.GetBrowser() || !k.page_error_ || k.error_page_loading_) return std::string();
+            return ui::JsonString(PageErrorKindName(*k.page_error_));
+          },
+          ui::AttributeKind::kRaw),
   };
   static_assert(ui::IsSortedByName(kEntries));
   static const ui::AttributeTable kTable(kEntries, &ui::Control::Attributes());
