@@ -6,6 +6,7 @@
 
 #include "base/thread_manager.h"
 #include "skin/controls/label.h"
+#include "skin/gtk/open_window.h"
 
 namespace ui {
 
@@ -31,11 +32,8 @@ bool Toast::CloseChosenToast() {
 }
 
 Toast* Toast::ShowToast(const std::string& text, int duration_ms, WindowImplBase* owner, int slot) {
-  auto* toast = new Toast();
-  if (!toast->Create(owner, "")) {
-    delete toast;
-    return nullptr;
-  }
+  Toast* toast = OpenWindow(std::unique_ptr<Toast>(new Toast()), owner);
+  if (!toast) return nullptr;
   if (GtkWindow* w = toast->GetNativeWindow()) {
     gtk_window_set_destroy_with_parent(w, TRUE);
     gtk_window_set_skip_taskbar_hint(w, TRUE);

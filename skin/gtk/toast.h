@@ -6,6 +6,7 @@
 // keys, and hands Esc over only while one of its toasts is chosen that way.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "base/gobject_ptr.h"
@@ -37,6 +38,8 @@ class Toast : public WindowImplBase {
   void OnMouseInside(bool inside) override;
 
  private:
+  // Only the kit deletes a toast; OpenWindow's hold before it is created may too.
+  friend struct std::default_delete<Toast>;
   Toast() = default;
   ~Toast() override;
   Control* close_button_ = nullptr;
