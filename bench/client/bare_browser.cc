@@ -6,7 +6,8 @@
 // load has finished. With GAME_URL, one second later it prints the wall clock in milliseconds and opens GAME_URL in
 // a second, maximized window with a view of its own (instance "bare_game"), as the client opens its game window.
 // The engine is set up as the client sets it up: sandbox on, the same cache model, the same renderer choice, and
-// the demo certificate trusted for the loopback hosts only.
+// the demo certificate trusted for the loopback hosts only. QV_BARE_SPARE gives the game's view a web process made
+// before it is asked for (see OnLoadChanged).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -21,6 +22,8 @@ namespace {
 struct App {
   base::GObjectPtr<WebKitWebContext> context;
   GtkWidget* login_window = nullptr;
+  WebKitWebView* login_view = nullptr;
+  base::GObjectPtr<WebKitWebView> spare;
   std::string game_url;
   bool shown = false;
 };
@@ -51,13 +54,15 @@ void ApplyLevers(WebKitSettings* settings) {
   webkit_feature_list_unref(all);
 }
 
-GtkWidget* NewWindow(const char* instance, int width, int height, WebKitWebView** view, WebKitWebContext* context) {
+GtkWidget* NewWindow(const char* instance, int width, int height, WebKitWebView** view, WebKitWebContext* context,
+                     WebKitWebView* related = nullptr) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   gtk_window_set_wmclass(GTK_WINDOW(window), instance, "Bare");
   G_GNUC_END_IGNORE_DEPRECATIONS
   gtk_window_set_default_size(GTK_WINDOW(window), width, height);
-  *view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+  *view = WEBKIT_WEB_VIEW(related ? webkit_web_view_new_with_related_view(related)
+                                  : webkit_web_view_new_with_context(context));
   ApplyLevers(webkit_web_view_get_settings(*view));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(*view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
@@ -69,7 +74,11 @@ gboolean OpenGame(gpointer data) {
   std::printf("%lld\n", static_cast<long long>(g_get_real_time() / 1000));
   std::fflush(stdout);
   WebKitWebView* view = nullptr;
-  GtkWidget* window = NewWindow("bare_game", 1280, 760, &view, app->context.get());
+  const char* spare = g_getenv("QV_BARE_SPARE");
+  WebKitWebView* related = !spare                               ? nullptr
+                           : std::strcmp(spare, "related") == 0 ? app->login_view
+                                                                : app->spare.get();
+  GtkWidget* window = NewWindow("bare_game", 1280, 760, &view, app->context.get(), related);
   webkit_web_view_load_uri(view, app->game_url.c_str());
   gtk_window_maximize(GTK_WINDOW(window));
   gtk_widget_show_all(window);
@@ -81,6 +90,20 @@ void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_FINISHED || app->shown) return;
   app->shown = true;
   gtk_widget_show_all(app->login_window);
+  // QV_BARE_SPARE=view: a view without a window loads about:blank meanwhile, and the game's view is made related
+  // to it (its web process ready); QV_BARE_SPARE=related: the game's view is related to the login view.
+  // QV_BARE_SPARE=offscreen: the same, the spare view in an offscreen window.
+  const char* spare = g_getenv("QV_BARE_SPARE");
+  if (spare && (std::strcmp(spare, "view") == 0 || std::strcmp(spare, "offscreen") == 0)) {
+    app->spare = base::GObjectPtr<WebKitWebView>::Adopt(WEBKIT_WEB_VIEW(
+        g_object_ref_sink(webkit_web_view_new_with_context(app->context.get()))));
+    if (std::strcmp(spare, "offscreen") == 0) {
+      GtkWidget* offscreen = gtk_offscreen_window_new();
+      gtk_container_add(GTK_CONTAINER(offscreen), GTK_WIDGET(app->spare.get()));
+      gtk_widget_show_all(offscreen);
+    }
+    webkit_web_view_load_uri(app->spare.get(), "about:blank");
+  }
   if (!app->game_url.empty()) g_timeout_add(1000, OpenGame, app);
 }
 
@@ -127,6 +150,7 @@ int main(int argc, char** argv) {
 
   WebKitWebView* view = nullptr;
   app.login_window = NewWindow("bare_browser", 440, 310, &view, app.context.get());
+  app.login_view = view;
   g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), &app);
   webkit_web_view_load_uri(view, login_url);
   gtk_main();
