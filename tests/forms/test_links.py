@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The windows' rules build without the engine: their test programs need none of its libraries, and the pure
-rules need no toolkit either.
+"""The windows' rules build without the engine and without the toolkit: their test programs need none of their
+libraries. The window rules draw their skins headlessly, with Cairo and Pango.
 
     test_links.py RULES_TEST_PROGRAM WINDOWS_TEST_PROGRAM
 """
@@ -29,8 +29,8 @@ class Links(unittest.TestCase):
     def test_the_pure_rules_need_neither_the_engine_nor_the_toolkit(self):
         self.check(sys.argv[1], ENGINE + TOOLKIT)
 
-    def test_the_window_rules_need_no_engine(self):
-        self.check(sys.argv[2], ENGINE)
+    def test_the_window_rules_need_neither_the_engine_nor_the_toolkit(self):
+        self.check(sys.argv[2], ENGINE + TOOLKIT)
 
 
 if __name__ == "__main__":
