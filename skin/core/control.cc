@@ -1,3 +1,7 @@
+// The base control: its place in the window and in its parent's layout (SetPos to EstimateSize), its states and
+// their colours and images, painting from the background to the border (Paint to PaintBorder, animated images
+// included), its events (AttachEvent to HandleEvent), and showing and hiding with a fade. About 730 lines, because
+// every control of the kit is all of these at once; its attribute table is in control_attributes.cc.
 #include "skin/core/control.h"
 
 #include <algorithm>
