@@ -56,7 +56,9 @@ void GameRules::OnInit() {
   size_left_ = base::MakeWeakPtr(window_.FindControl("size_left"));
   size_right_ = base::MakeWeakPtr(window_.FindControl("size_right"));
   size_bottom_ = base::MakeWeakPtr(window_.FindControl("size_bottom"));
-  if (ui::Control* title = window_.FindControl("label_title")) title_bar_ = base::MakeWeakPtr<ui::Control>(title->GetParent());
+  if (ui::Control* title = window_.FindControl("label_title")) {
+    title_bar_ = base::MakeWeakPtr<ui::Control>(title->GetParent());
+  }
 
   if (auto title = GameTitleFromAddress(game_address_)) {
     if (auto* label = dynamic_cast<ui::Label*>(window_.FindControl("label_title"))) label->SetText(*title);

@@ -60,7 +60,9 @@ TEST_F(ToastTest, CentredOverItsOwnerAndClosesItselfAfterItsTime) {
     ASSERT_TRUE(owner);
     // The owner's first configure events from the X server may still report its place before the move; the toast
     // is centred over wherever the owner is then, so let those arrive first.
-    auto placed = [&]() { return owner->IsWindowVisible() && owner->GetPos().left == 300 && owner->GetPos().top == 200; };
+    auto placed = [&]() {
+      return owner->IsWindowVisible() && owner->GetPos().left == 300 && owner->GetPos().top == 200;
+    };
     ASSERT_TRUE(PumpUntil(placed));
     PumpFor(milliseconds(200));
     ASSERT_TRUE(PumpUntil(placed));
